@@ -1,0 +1,57 @@
+include(CMakePackageConfigHelpers)
+include(GNUInstallDirs)
+
+# kemro_add_library(<Name> INTERFACE_NUMBER <n> DESCRIPTION <text>
+#                   [DEPENDS <Name>...] SOURCES <file>...)
+#
+# Adds the shared library Kemro5<Name> (alias Kemro5::<Name>), whose public headers are those in
+# ./include, and installs it with its headers, a CMake package and a pkg-config file.
+# DEPENDS names the framework libraries that its public headers need.
+function(kemro_add_library name)
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "INTERFACE_NUMBER;DESCRIPTION" "DEPENDS;SOURCES")
+    set(target Kemro5${name})
+    list(TRANSFORM arg_DEPENDS PREPEND Kemro5)
+
+    add_library(${target} SHARED ${arg_SOURCES})
+    add_library(Kemro5::${name} ALIAS ${target})
+    target_compile_features(${target} PUBLIC cxx_std_20)
+    target_include_directories(${target} PUBLIC
+        $<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}/include>
+        $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+    target_link_libraries(${target} PUBLIC ${arg_DEPENDS})
+    set_target_properties(${target} PROPERTIES
+        EXPORT_NAME ${name}
+        VERSION ${PROJECT_VERSION}
+        SOVERSION ${arg_INTERFACE_NUMBER})
+    if(APPLE)
+        set_target_properties(${target} PROPERTIES INSTALL_NAME_DIR "${KEMRO_BUNDLE_CONTENTS}/lib")
+    else()
+        set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN")
+    endif()
+
+    install(TARGETS ${target} EXPORT ${target}Targets)
+    install(DIRECTORY include/ TYPE INCLUDE)
+    _kemro_install_cmake_package(${target} "${arg_DEPENDS}")
+    _kemro_install_pkg_config(${target} "${arg_DESCRIPTION}" "${arg_DEPENDS}")
+endfunction()
+
+function(_kemro_install_cmake_package target dependencies)
+    set(destination ${CMAKE_INSTALL_LIBDIR}/cmake/${target})
+    configure_file(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/Package.cmake.in ${target}Config.cmake @ONLY)
+    write_basic_package_version_file(${target}ConfigVersion.cmake COMPATIBILITY SameMajorVersion)
+    install(EXPORT ${target}Targets NAMESPACE Kemro5:: DESTINATION ${destination})
+    install(FILES
+        ${CMAKE_CURRENT_BINARY_DIR}/${target}Config.cmake
+        ${CMAKE_CURRENT_BINARY_DIR}/${target}ConfigVersion.cmake
+        DESTINATION ${destination})
+endfunction()
+
+function(_kemro_install_pkg_config target description dependencies)
+    # Paths are relative to the file itself, so that the installed tree can be moved.
+    file(RELATIVE_PATH includedir_from_pcfile
+        ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_FULL_INCLUDEDIR})
+    list(JOIN dependencies ", " requires)
+    configure_file(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/Package.pc.in ${target}.pc @ONLY)
+    install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${target}.pc
+        DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+endfunction()

@@ -1,0 +1,14 @@
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+# kemro_add_test(<component> [<library>...])
+#
+# Builds <component>_test.cpp as a program of its own. CTest starts a new process for every test
+# case, so state that a process reads only once never leaks from one case into another.
+function(kemro_add_test component)
+    set(target ${component}_test)
+    add_executable(${target} ${target}.cpp)
+    target_link_libraries(${target} PRIVATE Kemro5::Utils KemroTesting GTest::gmock_main ${ARGN})
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+        PROPERTIES LABELS ${component})
+endfunction()
