@@ -1,6 +1,6 @@
 #include <kemro/utils/utf8.h>
 
-#include <gmock/gmock.h>
+#include <kemro/testing/matchers.h>
 
 #include <vector>
 
@@ -128,8 +128,8 @@ TEST(Utf8, RangeYieldsCodePointsAndThrowsOnBadText) {
     };
     EXPECT_THAT(decodeAll(""), testing::IsEmpty());
     EXPECT_THAT(decodeAll("a\0€😀"s), testing::ElementsAre('a', 0, 0x20AC, 0x1F600));
-    EXPECT_THAT([&] { decodeAll("a\xE2\x82"); }, testing::ThrowsMessage<std::runtime_error>(
-                                                     testing::StrEq("Invalid UTF8 character.")));
+    EXPECT_THAT([&] { decodeAll("a\xE2\x82"); },
+                test::Throws<std::runtime_error>("Invalid UTF8 character."));
 }
 
 } // namespace

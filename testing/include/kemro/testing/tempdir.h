@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kemro::test {
+
+/// A scratch directory that is removed, with its contents, on destruction.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+
+    TempDir(const TempDir &) = delete;
+    TempDir &operator=(const TempDir &) = delete;
+
+    const std::string &path() const { return path_; }
+    std::string operator/(std::string_view name) const;
+
+    /// Writes a file, creating its directories, and returns its full path.
+    std::string write(std::string_view name, std::string_view contents = {}) const;
+    /// The contents of a file; empty when there is none.
+    std::string read(std::string_view name) const;
+    /// The sorted names in a subdirectory.
+    std::vector<std::string> list(std::string_view name = {}) const;
+
+private:
+    std::string path_;
+};
+
+} // namespace kemro::test

@@ -1,0 +1,112 @@
+#pragma once
+
+#include <kemro/utils/export.h>
+#include <kemro/utils/signals.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+
+/// Declares the signal kind `Class::Name` inside `Class`; the last argument is the signature of
+/// its handlers.
+#define KEMRO_DECLARE_SIGNAL(Class, Name, ...)                                                     \
+    struct Name {                                                                                  \
+        using Signature = __VA_ARGS__;                                                             \
+        static constexpr std::string_view name = #Class "::" #Name;                                \
+    }
+
+namespace kemro {
+
+template <typename Kind>
+using SignalResult = typename TypedSignal<typename Kind::Signature>::Result;
+
+class ConnectableObjectPrivate;
+
+/// Base class of objects that own named signals. A derived class declares each kind of signal with
+/// `KEMRO_DECLARE_SIGNAL` and holds a `SignalAdaptor` for it.
+///
+/// A kind that is not registered, or whose name is registered with another signature, gives an
+/// empty connection and emits nothing.
+class KEMRO_EXPORT ConnectableObject {
+public:
+    /// Emitted once, with the address of the `ConnectableObject` part of the dying object.
+    KEMRO_DECLARE_SIGNAL(ConnectableObject, Destroyed, void(void *));
+
+    ConnectableObject();
+    virtual ~ConnectableObject();
+
+    ConnectableObject(const ConnectableObject &) = delete;
+    ConnectableObject &operator=(const ConnectableObject &) = delete;
+
+    template <typename Kind, typename Callable>
+    Connection connect(Callable &&callable) {
+        auto *signal = signalOf<Kind>();
+        return signal ? signal->connect(std::forward<Callable>(callable)) : Connection();
+    }
+
+    template <typename Kind, typename... Args>
+    SignalResult<Kind> emit(Args &&...args) const {
+        auto *signal = signalOf<Kind>();
+        return signal ? (*signal)(std::forward<Args>(args)...) : SignalResult<Kind>();
+    }
+
+    template <typename Kind>
+    void disconnectAll() {
+        if (auto *signal = signalOf<Kind>()) {
+            signal->disconnectAll();
+        }
+    }
+
+    /// The signal registered under `name`, or null.
+    SignalBase *findSignal(std::string_view name) const;
+
+protected:
+    /// Emits `Destroyed` now, unless that has happened. A derived destructor calls it first when
+    /// the handlers must see the whole object.
+    void destroy();
+
+    /// A name that is already registered keeps its signal.
+    template <typename Kind, typename Combiner = LastValue<SignalResult<Kind>>>
+    void registerSignal() {
+        _registerSignal(std::string(Kind::name),
+                        std::make_unique<Signal<typename Kind::Signature, Combiner>>());
+    }
+
+    template <typename Kind>
+    void unregisterSignal() {
+        _unregisterSignal(Kind::name);
+    }
+
+    void _registerSignal(std::string name, std::unique_ptr<SignalBase> signal);
+    void _unregisterSignal(std::string_view name);
+
+private:
+    template <typename Kind, typename Combiner>
+    friend class SignalAdaptor;
+
+    template <typename Kind>
+    auto *signalOf() const {
+        return dynamic_cast<TypedSignal<typename Kind::Signature> *>(findSignal(Kind::name));
+    }
+
+    std::unique_ptr<ConnectableObjectPrivate> d_;
+};
+
+/// Keeps one kind of signal registered on an object for as long as it lives.
+template <typename Kind, typename Combiner = LastValue<SignalResult<Kind>>>
+class KEMRO_EXPORT SignalAdaptor {
+public:
+    explicit SignalAdaptor(ConnectableObject *object) : object_(object) {
+        object_->registerSignal<Kind, Combiner>();
+    }
+    ~SignalAdaptor() { object_->unregisterSignal<Kind>(); }
+
+    SignalAdaptor(const SignalAdaptor &) = delete;
+    SignalAdaptor &operator=(const SignalAdaptor &) = delete;
+
+private:
+    ConnectableObject *object_;
+};
+
+} // namespace kemro

@@ -1,0 +1,58 @@
+// Counts allocations by replacing the global operators, which is why it is a program of its own.
+
+#include <kemro/utils/signals.h>
+#include <kemro/utils/stringutils.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <new>
+
+namespace {
+int allocations = 0;
+} // namespace
+
+// Out of line, so that the compiler does not pair an inlined `free` with a `new`.
+[[gnu::noinline]] void *operator new(std::size_t size, const std::nothrow_t &) noexcept {
+    ++allocations;
+    return std::malloc(size);
+}
+
+[[gnu::noinline]] void *operator new(std::size_t size) {
+    void *memory = operator new(size, std::nothrow);
+    return memory ? memory : throw std::bad_alloc();
+}
+
+[[gnu::noinline]] void operator delete(void *memory) noexcept { std::free(memory); }
+[[gnu::noinline]] void operator delete(void *memory, std::size_t) noexcept { std::free(memory); }
+
+namespace kemro {
+namespace {
+
+int allocationsOf(auto work) {
+    const int before = allocations;
+    work();
+    return allocations - before;
+}
+
+TEST(Allocations, AnEmissionAllocatesOnlyItsSnapshot) {
+    Signal<int()> signal;
+    for (int i = 0; i < 100; ++i) {
+        signal.connect([large = std::array<int, 32>{i}] { return large[0]; });
+    }
+    EXPECT_EQ(allocationsOf([&] { signal(); }), 1);
+}
+
+TEST(Allocations, StringBuildersAllocateOnlyTheirResult) {
+    using namespace stringutils;
+    const std::string text(100, '\n');
+    const std::array texts{text, text, text};
+    EXPECT_EQ(allocationsOf([&] { concat(text, text, text); }), 1);
+    EXPECT_EQ(allocationsOf([&] { joinPath(text, text, text); }), 1);
+    EXPECT_EQ(allocationsOf([&] { join(texts.begin(), texts.end(), ", "); }), 1);
+    EXPECT_EQ(allocationsOf([&] { escapeForValue(text); }), 1);
+}
+
+} // namespace
+} // namespace kemro

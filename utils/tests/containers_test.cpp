@@ -1,0 +1,128 @@
+#include <kemro/utils/handlertable.h>
+#include <kemro/utils/intrusivelist.h>
+#include <kemro/utils/orderedset.h>
+#include <kemro/utils/trackableobject.h>
+
+#include <gmock/gmock.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace kemro {
+namespace {
+
+using testing::ElementsAre;
+
+struct Item : IntrusiveListNode {
+    explicit Item(char name) : name(name) {}
+    char name;
+    IntrusiveListNode secondNode;
+};
+
+using FirstList = IntrusiveList<Item>;
+using SecondList = IntrusiveList<Item, IntrusiveListMemberNodeGetter<Item, &Item::secondNode>>;
+
+static_assert(std::bidirectional_iterator<FirstList::iterator>);
+static_assert(std::input_iterator<HandlerTableView<int>::iterator>);
+
+/// Also checks the backward links and the count.
+std::string names(const auto &list) {
+    std::string forward;
+    std::string backward;
+    for (const Item &item : list) {
+        forward += item.name;
+    }
+    for (auto it = list.end(); it != list.begin();) {
+        backward.insert(backward.begin(), (--it)->name);
+    }
+    EXPECT_EQ(backward, forward);
+    EXPECT_EQ(list.size(), forward.size());
+    return forward;
+}
+
+TEST(IntrusiveList, KeepsItsOrderUnderRemoval) {
+    Item a('a'), c('c'), d('d');
+    auto b = std::make_unique<Item>('b');
+    FirstList first;
+    SecondList second;
+    for (auto *item : {&a, b.get(), &c, &d}) {
+        first.push_back(*item);
+        second.push_back(*item);
+    }
+
+    b.reset();
+    EXPECT_EQ(first.erase(first.begin())->name, 'c');
+    first.push_back(a);
+    second.erase(d);
+    FirstList().erase(c);
+    EXPECT_EQ(names(first), "cda");
+    EXPECT_EQ(names(second), "ac");
+}
+
+TEST(IntrusiveList, ReleasesItsElementsWhenItDiesFirst) {
+    Item item('a');
+    {
+        FirstList list;
+        list.push_back(item);
+        EXPECT_TRUE(item.isInList());
+    }
+    EXPECT_FALSE(item.isInList());
+}
+
+TEST(HandlerTable, ViewSkipsRemovedEntriesAndIgnoresNewOnes) {
+    HandlerTable<char> table;
+    auto a = table.add('a'), b = table.add('b'), c = table.add('c'), d = table.add('d');
+    const auto view = table.view();
+    a.reset();
+    const auto e = table.add('e');
+
+    std::string seen;
+    for (const char handler : view) {
+        seen += handler;
+        c.reset();
+    }
+    EXPECT_EQ(seen, "bd");
+    EXPECT_EQ(table.size(), 3U);
+}
+
+TEST(HandlerTable, EntryOutlivesItsTableAndReleasesTheHandlerDespiteAView) {
+    const auto captured = std::make_shared<int>();
+    auto table = std::make_unique<HandlerTable<std::function<void()>>>();
+    auto entry = table->add([captured] {});
+    const auto view = table->view();
+    table.reset();
+    EXPECT_EQ(captured.use_count(), 2);
+    entry.reset();
+    EXPECT_EQ(captured.use_count(), 1);
+}
+
+TEST(TrackableObject, ReferencesNoticeDestruction) {
+    struct Tracked : IntrusiveListNode, TrackableObject<Tracked> {};
+    std::optional<Tracked> object(std::in_place);
+    const auto reference = object->watch();
+    auto dropped = reference;
+    dropped.unwatch();
+    EXPECT_EQ(dropped.get(), nullptr);
+    EXPECT_EQ(reference.get(), &*object);
+
+    object.reset();
+    EXPECT_FALSE(reference.isValid());
+    EXPECT_EQ(reference.get(), nullptr);
+}
+
+TEST(OrderedSet, PlacesEachValueOnce) {
+    OrderedSet<std::string> set;
+    EXPECT_TRUE(set.pushBack("a") && set.pushBack("b"));
+    EXPECT_TRUE(set.insert("b", "c") && set.insert("missing", "d"));
+    EXPECT_FALSE(set.pushBack("a") || set.insert("a", "d"));
+    EXPECT_THAT(set, ElementsAre("a", "c", "b", "d"));
+
+    EXPECT_TRUE(set.remove(*set.begin()));
+    EXPECT_FALSE(set.remove("a") || set.contains("a"));
+    EXPECT_TRUE(set.insert("d", "a"));
+    EXPECT_THAT(set, ElementsAre("c", "b", "a", "d"));
+}
+
+} // namespace
+} // namespace kemro

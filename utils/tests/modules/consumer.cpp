@@ -1,0 +1,9 @@
+#include <kemro/utils/export.h>
+
+extern "C" {
+
+// Left undefined: only a module that was loaded with global symbols can provide it.
+KEMRO_EXPORT int countCall();
+
+KEMRO_EXPORT int callProvider() { return countCall(); }
+}

@@ -1,0 +1,12 @@
+#include <kemro/utils/export.h>
+
+extern "C" {
+
+KEMRO_EXPORT extern const char embeddedData[] = "MAGIC:payload";
+
+/// How often it was called since the module was mapped.
+KEMRO_EXPORT int countCall() {
+    static int calls = 0;
+    return ++calls;
+}
+}
