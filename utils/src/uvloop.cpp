@@ -1,0 +1,91 @@
+#include "uvloop.h"
+
+#include <kemro/utils/event.h>
+#include <kemro/utils/log.h>
+
+#include <memory>
+#include <utility>
+
+namespace kemro {
+
+LibUVSourceBase::LibUVSourceBase(UVLoop &loop, Activation state) : loop_(&loop), state_(state) {
+    loop.sources_.push_back(*this);
+}
+
+LibUVSourceBase::~LibUVSourceBase() { cleanup(); }
+
+void LibUVSourceBase::setState(Activation state) {
+    if (std::exchange(state_, state) != state) {
+        resetEvent();
+    }
+}
+
+void LibUVSourceBase::resetEvent() {
+    cleanup();
+    if (state_ != Activation::Off && loop_) {
+        init(*loop_);
+    }
+}
+
+void LibUVSourceBase::init(UVLoop &loop) {
+    auto handle = std::make_unique<uv_any_handle>();
+    if (!initHandle(loop.native(), *handle)) {
+        return;
+    }
+    // From here on libuv knows the handle, and only closing it may free it.
+    handle_ = handle.release();
+    handle_->handle.data = this;
+    if (!startHandle(*handle_)) {
+        cleanup();
+    }
+}
+
+void LibUVSourceBase::cleanup() {
+    postponedNode_.unlink();
+    if (auto *handle = std::exchange(handle_, nullptr)) {
+        handle->handle.data = nullptr;
+        uv_close(&handle->handle,
+                 [](uv_handle_t *closed) { delete reinterpret_cast<uv_any_handle *>(closed); });
+    }
+}
+
+UVLoop::UVLoop() {
+    if (const int error = uv_loop_init(&loop_); error < 0) {
+        throw EventLoopException(-error);
+    }
+    loop_.data = this;
+    uv_prepare_init(&loop_, &starter_);
+}
+
+UVLoop::~UVLoop() {
+    for (auto &source : sources_) {
+        source.cleanup();
+        source.loop_ = nullptr;
+    }
+    uv_close(reinterpret_cast<uv_handle_t *>(&starter_), nullptr);
+
+    int result = uv_loop_close(&loop_);
+    KEMRO_LOG(Debug) << "UVLoop close: " << result;
+    if (result != 0) {
+        // Closing a handle takes an iteration to complete.
+        while (uv_run(&loop_, UV_RUN_ONCE) != 0) {
+        }
+        result = uv_loop_close(&loop_);
+        KEMRO_LOG(Debug) << "UVLoop close r2: " << result;
+    }
+}
+
+void UVLoop::postpone(LibUVSourceBase &source) {
+    postponed_.push_back(source);
+    uv_prepare_start(&starter_, startPostponed);
+}
+
+void UVLoop::startPostponed(uv_prepare_t *starter) noexcept {
+    uv_prepare_stop(starter);
+    auto &postponed = of(starter->loop).postponed_;
+    while (!postponed.empty()) {
+        postponed.front().resetEvent();
+    }
+}
+
+} // namespace kemro

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <kemro/utils/intrusivelist.h>
+#include <kemro/utils/trackableobject.h>
+
+#include <uv.h>
+
+namespace kemro {
+
+enum class Activation { Off, OneShot, On };
+
+class UVLoop;
+
+/// A source that has a fresh libuv handle for each time it is armed, and none while it is off.
+class LibUVSourceBase : public TrackableObject<LibUVSourceBase> {
+public:
+    ~LibUVSourceBase() override;
+
+protected:
+    LibUVSourceBase(UVLoop &loop, Activation state);
+
+    Activation state() const { return state_; }
+    void setState(Activation state);
+
+    /// Replaces the handle by one that matches the present settings.
+    void resetEvent();
+
+    /// Makes the handle. When a step fails, the source keeps its state but stays without one.
+    virtual void init(UVLoop &loop);
+    virtual bool initHandle(uv_loop_t &loop, uv_any_handle &handle) = 0;
+    virtual bool startHandle(uv_any_handle &handle) = 0;
+
+    template <typename Source, typename Handle>
+    static Source &sourceOf(const Handle *handle) {
+        return static_cast<Source &>(*static_cast<LibUVSourceBase *>(handle->data));
+    }
+
+private:
+    friend class UVLoop;
+
+    void cleanup();
+
+    UVLoop *loop_; // Null once the loop is gone.
+    uv_any_handle *handle_ = nullptr;
+    Activation state_;
+    IntrusiveListNode loopNode_;
+    IntrusiveListNode postponedNode_;
+};
+
+/// Owns the libuv loop, and cuts its sources loose when it goes.
+///
+/// libuv before 1.48 runs a timer that is started inside the timer phase in that same phase as soon
+/// as it is due, so a source that keeps re-arming itself would starve everything else. Such timers
+/// are therefore postponed: they are started after the phase, just before the loop waits.
+class UVLoop {
+public:
+    UVLoop();
+    ~UVLoop();
+
+    UVLoop(const UVLoop &) = delete;
+    UVLoop &operator=(const UVLoop &) = delete;
+
+    static UVLoop &of(const uv_loop_t *loop) { return *static_cast<UVLoop *>(loop->data); }
+    uv_loop_t &native() { return loop_; }
+
+    bool inTimerPhase() const { return inTimerPhase_; }
+    void setInTimerPhase(bool inside) { inTimerPhase_ = inside; }
+    void postpone(LibUVSourceBase &source);
+
+private:
+    friend class LibUVSourceBase;
+
+    template <IntrusiveListNode LibUVSourceBase::*node>
+    using SourceList =
+        IntrusiveList<LibUVSourceBase, IntrusiveListMemberNodeGetter<LibUVSourceBase, node>>;
+
+    static void startPostponed(uv_prepare_t *starter) noexcept;
+
+    uv_loop_t loop_{};
+    uv_prepare_t starter_{};
+    SourceList<&LibUVSourceBase::loopNode_> sources_;
+    SourceList<&LibUVSourceBase::postponedNode_> postponed_;
+    bool inTimerPhase_ = false;
+};
+
+} // namespace kemro

@@ -1,0 +1,128 @@
+#include <kemro/utils/eventdispatcher.h>
+
+#include <kemro/testing/looptest.h>
+
+#include <gmock/gmock.h>
+
+#include <array>
+#include <thread>
+
+namespace kemro {
+namespace {
+
+class Dispatcher : public test::LoopTest {
+protected:
+    Dispatcher() { dispatcher->attach(&loop); }
+
+    /// Runs `attached` until the work scheduled so far is done.
+    void flush(EventLoop &attached) {
+        dispatcher->schedule([&] { attached.exit(); });
+        attached.exec();
+    }
+
+    std::unique_ptr<EventDispatcher> dispatcher = std::make_unique<EventDispatcher>();
+};
+
+TEST_F(Dispatcher, RunsWorkInOrderAndWorkScheduledMeanwhileInTheNextBatch) {
+    dispatcher->schedule([&] {
+        trace += 'a';
+        dispatcher->schedule(note('d'));
+    });
+    dispatcher->schedule(note('b'));
+    dispatcher->schedule(note('c'));
+    flush(loop);
+    EXPECT_EQ(trace, "abc");
+    flush(loop);
+    EXPECT_EQ(trace, "abcd");
+}
+
+TEST_F(Dispatcher, DropsOnlyTheWorkScheduledWhileDetached) {
+    dispatcher->schedule(note('a'));
+    dispatcher->detach();
+    EXPECT_EQ(dispatcher->eventLoop(), nullptr);
+    dispatcher->schedule(note('b'));
+    loop.exec();
+    EXPECT_EQ(trace, "");
+
+    dispatcher->attach(&loop);
+    dispatcher->schedule(note('c'));
+    flush(loop);
+    EXPECT_EQ(trace, "ac");
+}
+
+TEST_F(Dispatcher, ReattachesToTheSameLoopOrToOneThatDiesFirst) {
+    dispatcher->attach(&loop);
+    dispatcher->schedule(note('a'));
+    flush(loop);
+
+    EventLoop other;
+    dispatcher->attach(&other);
+    EXPECT_EQ(dispatcher->eventLoop(), &other);
+    dispatcher->schedule(note('b'));
+    loop.exec();
+    EXPECT_EQ(trace, "a");
+    flush(other);
+    EXPECT_EQ(trace, "ab");
+}
+
+TEST_F(Dispatcher, WorkMayDestroyTheDispatcher) {
+    dispatcher->schedule([&] {
+        dispatcher->schedule(note('x'));
+        dispatcher.reset();
+    });
+    dispatcher->schedule(note('a'));
+    loop.exec();
+    EXPECT_EQ(trace, "a");
+}
+
+TEST_F(Dispatcher, AnEmptyFunctionWakesTheLoop) {
+    int iterations = 0;
+    const auto post = loop.addPostEvent([&](EventSource *) {
+        if (++iterations == 1) {
+            dispatcher->schedule({});
+        } else {
+            loop.exit();
+        }
+        return true;
+    });
+    loop.exec();
+    EXPECT_EQ(iterations, 2);
+}
+
+TEST_F(Dispatcher, AFullPipeNeitherBlocksNorLosesWork) {
+    for (int i = 0; i < 100'000; ++i) {
+        dispatcher->schedule({});
+    }
+    dispatcher->schedule(note('a'));
+    flush(loop);
+    EXPECT_EQ(trace, "a");
+}
+
+TEST_F(Dispatcher, KeepsTheOrderOfEachOfSeveralThreads) {
+    constexpr int perThread = 50'000;
+    std::array<int, 4> progress{};
+    std::size_t finished = 0;
+    const auto produce = [&](int *next) {
+        EXPECT_EQ(dispatcher->eventLoop(), &loop);
+        for (int i = 0; i < perThread; ++i) {
+            dispatcher->schedule([next, i] { ASSERT_EQ((*next)++, i); });
+        }
+        dispatcher->schedule([&] {
+            if (++finished == progress.size()) {
+                loop.exit();
+            }
+        });
+    };
+    std::vector<std::thread> producers;
+    for (auto &next : progress) {
+        producers.emplace_back(produce, &next);
+    }
+    loop.exec();
+    for (auto &producer : producers) {
+        producer.join();
+    }
+    EXPECT_THAT(progress, testing::Each(perThread));
+}
+
+} // namespace
+} // namespace kemro
