@@ -2,6 +2,7 @@
 
 #include "retry.h"
 
+#include <kemro/utils/standardpath.h>
 #include <kemro/utils/unixfd.h>
 
 #include <sys/stat.h>
@@ -153,5 +154,9 @@ ssize_t safeWrite(int fd, const void *data, std::size_t size) {
 }
 
 UniqueFilePtr openFD(UnixFD &fd, const char *mode) { return moveIntoStream(fd, mode); }
+
+UniqueFilePtr openFD(StandardPathFile &file, const char *mode) {
+    return moveIntoStream(file, mode);
+}
 
 } // namespace kemro::fs

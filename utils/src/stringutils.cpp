@@ -1,5 +1,7 @@
 #include <kemro/utils/stringutils.h>
 
+#include "ascii.h"
+
 #include <algorithm>
 #include <cstdint>
 
@@ -8,10 +10,8 @@ namespace {
 
 constexpr auto npos = std::string_view::npos;
 
-constexpr bool isWhitespace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
 /// A line feed needs no quotes, because its escape already protects it from being trimmed.
-constexpr bool needsQuotes(char c) { return c == '"' || (isWhitespace(c) && c != '\n'); }
+constexpr bool needsQuotes(char c) { return c == '"' || (ascii::isSpace(c) && c != '\n'); }
 
 constexpr bool needsEscape(char c) { return c == '\\' || c == '\n' || c == '"'; }
 
@@ -69,10 +69,10 @@ private:
 std::pair<std::size_t, std::size_t> trimInplace(std::string_view str) noexcept {
     std::size_t start = 0;
     std::size_t end = str.size();
-    while (start < end && isWhitespace(str[start])) {
+    while (start < end && ascii::isSpace(str[start])) {
         ++start;
     }
-    while (start < end && isWhitespace(str[end - 1])) {
+    while (start < end && ascii::isSpace(str[end - 1])) {
         --end;
     }
     return {start, end};

@@ -12,6 +12,7 @@
 #include <string_view>
 
 namespace kemro {
+class StandardPathFile;
 class UnixFD;
 } // namespace kemro
 
@@ -47,5 +48,6 @@ KEMRO_EXPORT ssize_t safeWrite(int fd, const void *data, std::size_t size);
 
 /// Moves the descriptor into a new stream. On failure the result is null and the owner keeps it.
 KEMRO_EXPORT UniqueFilePtr openFD(UnixFD &fd, const char *mode);
+KEMRO_EXPORT UniqueFilePtr openFD(StandardPathFile &file, const char *mode);
 
 } // namespace kemro::fs

@@ -1,0 +1,137 @@
+#include "standarddirectories.h"
+
+#include "environment.h"
+
+#include <kemro/utils/fs.h>
+#include <kemro/utils/stringutils.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace kemro {
+namespace {
+
+using Paths = std::vector<std::string>;
+using stringutils::joinPath;
+
+constexpr std::pair<std::string_view, const char *> builtInDirectories[] = {
+    {"datadir", KEMRO_BUNDLE_CONTENTS "/share"},
+    {"pkgdatadir", KEMRO_BUNDLE_CONTENTS "/share/kemro5"},
+    {"libdir", KEMRO_BUNDLE_CONTENTS "/lib"},
+    {"bindir", KEMRO_BUNDLE_CONTENTS "/bin"},
+    {"localedir", KEMRO_BUNDLE_CONTENTS "/share/locale"},
+    {"addondir", KEMRO_BUNDLE_CONTENTS "/lib/kemro5"},
+    {"libdatadir", KEMRO_BUNDLE_CONTENTS "/lib"},
+    {"libexecdir", KEMRO_BUNDLE_CONTENTS "/libexec"},
+};
+
+/// The value of a variable; null when it is unset, or when there is no variable to ask.
+const char *valueOf(const char *variable) { return variable ? std::getenv(variable) : nullptr; }
+
+/// One directory. An empty variable counts as unset, and a relative fallback lies below `HOME`.
+std::string defaultPath(const char *variable, const std::string &fallback) {
+    if (const char *value = valueOf(variable); value && *value != '\0') {
+        return value;
+    }
+    if (fallback.starts_with('/')) {
+        return fallback;
+    }
+    const auto home = environmentValue("HOME");
+    if (home.empty()) {
+        throw std::runtime_error("Home is not set");
+    }
+    return joinPath(home, fallback);
+}
+
+/// A cleaned list without duplicates that ends with `builtIn`, if given. An empty variable is an
+/// empty list.
+Paths defaultPaths(const char *variable, Paths fallback, std::string builtIn = {}) {
+    const char *value = valueOf(variable);
+    auto candidates = value ? stringutils::split(value, ":") : std::move(fallback);
+    candidates.push_back(std::move(builtIn));
+
+    Paths paths;
+    for (const auto &candidate : candidates) {
+        auto path = fs::cleanPath(candidate);
+        if (!path.empty() && std::ranges::find(paths, path) == paths.end()) {
+            paths.push_back(std::move(path));
+        }
+    }
+    return paths;
+}
+
+/// The package's subdirectories of `base`, unless its own variables say otherwise.
+Directories packageDirectories(const std::string &packageName, const Directories &base,
+                               const char *homeVariable, const char *dirsVariable,
+                               std::string builtIn = {}) {
+    if (packageName != frameworkPackage) {
+        homeVariable = dirsVariable = nullptr;
+    }
+    Paths system;
+    for (const auto &directory : base.system) {
+        system.push_back(joinPath(directory, packageName));
+    }
+    return {defaultPath(homeVariable, joinPath(base.user, packageName)),
+            defaultPaths(dirsVariable, std::move(system), std::move(builtIn))};
+}
+
+bool isPrivateDirectory(const struct stat &status) {
+    return S_ISDIR(status.st_mode) && status.st_uid == geteuid() && (status.st_mode & 0777) == 0700;
+}
+
+std::string runtimeDirectory() {
+    struct stat status {};
+    if (const std::string path(environmentValue("XDG_RUNTIME_DIR")); !path.empty()) {
+        return stat(path.c_str(), &status) == 0 && isPrivateDirectory(status) ? path : "";
+    }
+    const auto base = environmentValue("TMPDIR");
+    const auto path =
+        joinPath(base.empty() ? "/tmp" : base, "kemro-runtime-" + std::to_string(geteuid()));
+    mkdir(path.c_str(), 0700);
+    // Anyone may have planted a link under this name in the shared directory: do not follow it.
+    return lstat(path.c_str(), &status) == 0 && isPrivateDirectory(status) ? path : "";
+}
+
+} // namespace
+
+const char *builtInDirectory(std::string_view key) {
+    for (const auto &[name, directory] : builtInDirectories) {
+        if (name == key) {
+            return directory;
+        }
+    }
+    return nullptr;
+}
+
+DirectoriesByType resolveDirectories(const std::string &packageName,
+                                     const StandardPath::BuiltInPathMap &builtInPaths,
+                                     bool skipBuiltInPath) {
+    const auto builtIn = [&](const char *key) -> std::string {
+        if (skipBuiltInPath) {
+            return {};
+        }
+        const auto found = builtInPaths.find(key);
+        return found == builtInPaths.end() ? builtInDirectory(key) : found->second;
+    };
+
+    using Type = StandardPath::Type;
+    DirectoriesByType all;
+    all[Type::Config].user = defaultPath("XDG_CONFIG_HOME", ".config");
+    all[Type::Config].system = defaultPaths("XDG_CONFIG_DIRS", {"/etc/xdg"});
+    all[Type::PkgConfig] = packageDirectories(packageName, all[Type::Config], "KEMRO_CONFIG_HOME",
+                                              "KEMRO_CONFIG_DIRS");
+    all[Type::Data].user = defaultPath("XDG_DATA_HOME", ".local/share");
+    all[Type::Data].system =
+        defaultPaths("XDG_DATA_DIRS", {"/usr/local/share", "/usr/share"}, builtIn("datadir"));
+    all[Type::PkgData] = packageDirectories(packageName, all[Type::Data], "KEMRO_DATA_HOME",
+                                            "KEMRO_DATA_DIRS", builtIn("pkgdatadir"));
+    all[Type::Cache].user = defaultPath("XDG_CACHE_HOME", ".cache");
+    all[Type::Runtime].user = runtimeDirectory();
+    all[Type::Addon].system = defaultPaths("KEMRO_ADDON_DIRS", {builtInDirectory("addondir")});
+    return all;
+}
+
+} // namespace kemro

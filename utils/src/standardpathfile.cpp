@@ -1,0 +1,52 @@
+#include <kemro/utils/standardpath.h>
+
+#include "retry.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace kemro {
+
+StandardPathFile::~StandardPathFile() = default;
+
+int StandardPathFile::release() noexcept {
+    path_.clear();
+    return fd_.release();
+}
+
+StandardPathTempFile::~StandardPathTempFile() { close(); }
+
+StandardPathTempFile &StandardPathTempFile::operator=(StandardPathTempFile &&other) noexcept {
+    if (this != &other) {
+        close();
+        fd_ = std::move(other.fd_);
+        path_ = std::move(other.path_);
+        tempPath_ = std::move(other.tempPath_);
+    }
+    return *this;
+}
+
+int StandardPathTempFile::close() noexcept {
+    if (!isValid()) {
+        return -1;
+    }
+    // A file system may report a failed write as late as either of these.
+    const bool synced = retryOnInterrupt([this] { return fsync(fd()); }) == 0;
+    const bool closed = ::close(release()) == 0;
+    if (synced && closed && std::rename(tempPath_.c_str(), path_.c_str()) == 0) {
+        return 0;
+    }
+    unlink(tempPath_.c_str());
+    return -1;
+}
+
+int StandardPathTempFile::removeTemp() noexcept {
+    if (!isValid()) {
+        return -1;
+    }
+    fd_.reset();
+    return unlink(tempPath_.c_str());
+}
+
+} // namespace kemro

@@ -1,0 +1,331 @@
+#include <kemro/utils/standardpath.h>
+
+#include <kemro/testing/descriptors.h>
+#include <kemro/testing/environment.h>
+#include <kemro/testing/matchers.h>
+#include <kemro/testing/tempdir.h>
+#include <kemro/utils/fs.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utime.h>
+
+#include <filesystem>
+
+namespace kemro {
+namespace {
+
+using enum StandardPath::Type;
+using std::filesystem::create_symlink;
+using test::ScopedEnvironment;
+using testing::ElementsAre;
+using testing::Pair;
+using Paths = std::vector<std::string>;
+
+const std::string bundle = "/Library/Input Methods/Kemro5.app/Contents";
+
+mode_t permissionsOf(const std::string &path) {
+    return static_cast<mode_t>(std::filesystem::status(path).permissions());
+}
+
+class Directories : public testing::Test {
+protected:
+    static std::string runtimeDirectory() { return StandardPath(true).userDirectory(Runtime); }
+
+    const test::TempDir dir;
+    const ScopedEnvironment isolated = test::isolatePaths("/home/u/", dir.path());
+    const std::string defaultRuntime = dir / ("kemro-runtime-" + std::to_string(geteuid()));
+};
+
+using DirectoriesDeathTest = Directories;
+
+TEST_F(Directories, FollowTheEnvironment) {
+    const auto share = bundle + "/share";
+    const struct {
+        ScopedEnvironment::Variables variables;
+        StandardPath::Type type;
+        std::string user;
+        Paths system;
+    } cases[] = {
+        {{}, Config, "/home/u/.config", {"/etc/xdg"}},
+        {{}, PkgConfig, "/home/u/.config/kemro5", {"/etc/xdg/kemro5"}},
+        {{}, Data, "/home/u/.local/share", {"/usr/local/share", "/usr/share", share}},
+        {{},
+         PkgData,
+         "/home/u/.local/share/kemro5",
+         {"/usr/local/share/kemro5", "/usr/share/kemro5", share + "/kemro5"}},
+        {{}, Cache, "/home/u/.cache", {}},
+        {{}, Addon, "", {bundle + "/lib/kemro5"}},
+        {{}, static_cast<StandardPath::Type>(7), "", {}},
+
+        {{{"XDG_CONFIG_HOME", "/c/"}, {"XDG_CONFIG_DIRS", "/a:/b"}}, Config, "/c/", {"/a", "/b"}},
+        {{{"XDG_CONFIG_HOME", "/c/"}, {"XDG_CONFIG_DIRS", "/a"}},
+         PkgConfig,
+         "/c/kemro5",
+         {"/a/kemro5"}},
+        {{{"XDG_CONFIG_HOME", ""}, {"XDG_CONFIG_DIRS", ""}},
+         PkgConfig,
+         "/home/u/.config/kemro5",
+         {}},
+        {{{"KEMRO_CONFIG_HOME", "/c"}, {"KEMRO_CONFIG_DIRS", "/a"}}, PkgConfig, "/c", {"/a"}},
+        {{{"KEMRO_CONFIG_HOME", ""}, {"KEMRO_CONFIG_DIRS", ""}},
+         PkgConfig,
+         "/home/u/.config/kemro5",
+         {}},
+        {{{"XDG_DATA_HOME", "/d"}, {"XDG_DATA_DIRS", "/a::/b/:.:/a"}},
+         Data,
+         "/d",
+         {"/a", "/b", share}},
+        {{{"XDG_DATA_HOME", ""}, {"XDG_DATA_DIRS", ""}}, Data, "/home/u/.local/share", {share}},
+        {{{"XDG_DATA_HOME", "/d"}, {"XDG_DATA_DIRS", share + ":/a"}},
+         PkgData,
+         "/d/kemro5",
+         {share + "/kemro5", "/a/kemro5"}},
+        {{{"KEMRO_DATA_HOME", "/d"}, {"KEMRO_DATA_DIRS", "/a"}},
+         PkgData,
+         "/d",
+         {"/a", share + "/kemro5"}},
+        {{{"XDG_CACHE_HOME", "/t"}}, Cache, "/t", {}},
+        {{{"XDG_CACHE_HOME", ""}}, Cache, "/home/u/.cache", {}},
+        {{{"KEMRO_ADDON_DIRS", "/a:/b"}}, Addon, "", {"/a", "/b"}},
+        {{{"KEMRO_ADDON_DIRS", ""}}, Addon, "", {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(&c - cases);
+        const ScopedEnvironment environment(c.variables);
+        const StandardPath paths(false);
+        EXPECT_EQ(paths.userDirectory(c.type), c.user);
+        EXPECT_EQ(paths.directories(c.type), c.system);
+    }
+}
+
+TEST_F(Directories, OtherPackagesHaveTheirOwnBuiltInsAndShareOnlyTheAddonVariable) {
+    const ScopedEnvironment environment{{"XDG_DATA_DIRS", "/a"},
+                                        {"KEMRO_CONFIG_HOME", "/k"},
+                                        {"KEMRO_DATA_DIRS", "/k"},
+                                        {"KEMRO_ADDON_DIRS", "/k"}};
+    const StandardPath paths("other", {{"datadir", "/opt/"}, {"pkgdatadir", "/own"}}, false, false);
+    EXPECT_EQ(paths.userDirectory(PkgConfig), "/home/u/.config/other");
+    EXPECT_THAT(paths.directories(PkgData), ElementsAre("/a/other", "/opt/other", "/own"));
+    EXPECT_THAT(paths.directories(Addon), ElementsAre("/k"));
+}
+
+TEST_F(Directories, CanSkipTheBuiltInAndUserDirectories) {
+    const StandardPath paths(true, true);
+    EXPECT_THAT(paths.directories(PkgData),
+                ElementsAre("/usr/local/share/kemro5", "/usr/share/kemro5"));
+    EXPECT_THAT(paths.directories(Addon), ElementsAre(bundle + "/lib/kemro5"));
+    EXPECT_EQ(paths.userDirectory(Config), "");
+    EXPECT_FALSE(paths.openUser(Config, "file", O_WRONLY | O_CREAT).isValid());
+    EXPECT_FALSE(paths.safeSave(Config, "file", [](int) { return true; }));
+}
+
+TEST_F(DirectoriesDeathTest, TheGlobalInstanceTakesItsFlagsFromTheEnvironment) {
+    const auto exitWithFlags = [](const char *skipBuiltIn, const char *skipUser) {
+        const ScopedEnvironment flags{{"SKIP_KEMRO_PATH", skipBuiltIn},
+                                      {"SKIP_KEMRO_USER_PATH", skipUser}};
+        const auto &paths = StandardPath::global();
+        std::_Exit(10 * paths.skipBuiltInPath() + paths.skipUserPath());
+    };
+    EXPECT_EXIT(exitWithFlags("1", "yes"), testing::ExitedWithCode(10), "");
+    EXPECT_EXIT(exitWithFlags("", "true"), testing::ExitedWithCode(1), "");
+}
+
+TEST_F(Directories, NeedAHomeUnlessEveryUserDirectoryIsGiven) {
+    for (const auto &home : {std::optional<std::string>(), std::optional<std::string>("")}) {
+        const ScopedEnvironment homeless{
+            {"HOME", home}, {"XDG_CONFIG_HOME", "/c"}, {"XDG_DATA_HOME", "/d"}};
+        EXPECT_THAT([] { StandardPath(false); },
+                    test::Throws<std::runtime_error>("Home is not set"));
+        const ScopedEnvironment cache{{"XDG_CACHE_HOME", "/t"}};
+        EXPECT_NO_THROW(StandardPath(false));
+    }
+}
+
+TEST_F(Directories, BuiltInOnesLieInTheBundle) {
+    EXPECT_EQ(StandardPath::kemroPath("bindir", "/tool/"), bundle + "/bin/tool");
+    EXPECT_EQ(StandardPath::kemroPath("unknown"), nullptr);
+    EXPECT_EQ(StandardPath::kemroPath(nullptr), nullptr);
+    EXPECT_EQ(StandardPath::kemroPath("unknown", "tool"), "");
+}
+
+TEST_F(Directories, TheRuntimeDirectoryIsCreatedPrivateAndRefusedOtherwise) {
+    const ScopedEnvironment empty{{"XDG_RUNTIME_DIR", ""}};
+    EXPECT_EQ(runtimeDirectory(), defaultRuntime);
+    EXPECT_EQ(permissionsOf(defaultRuntime), 0700U);
+    EXPECT_EQ(runtimeDirectory(), defaultRuntime);
+
+    chmod(defaultRuntime.c_str(), 0750);
+    EXPECT_EQ(runtimeDirectory(), "");
+    for (const auto &given : {defaultRuntime, dir / "missing"}) {
+        const ScopedEnvironment environment{{"XDG_RUNTIME_DIR", given}};
+        EXPECT_EQ(runtimeDirectory(), "");
+    }
+    const ScopedEnvironment missingBase{{"TMPDIR", dir / "missing"}};
+    EXPECT_EQ(runtimeDirectory(), "");
+}
+
+TEST_F(Directories, ARuntimeDirectoryOfAnotherUserIsRefused) {
+    mkdir(defaultRuntime.c_str(), 0700);
+    if (chown(defaultRuntime.c_str(), geteuid() + 1, getegid()) != 0) {
+        GTEST_SKIP() << "only root can give a directory away";
+    }
+    EXPECT_EQ(runtimeDirectory(), "");
+}
+
+TEST_F(Directories, ALinkIsARuntimeDirectoryOnlyWhenTheUserNamesIt) {
+    mkdir((dir / "secrets").c_str(), 0700);
+    create_symlink("secrets", defaultRuntime);
+    EXPECT_EQ(runtimeDirectory(), "");
+    const ScopedEnvironment named{{"XDG_RUNTIME_DIR", defaultRuntime}};
+    EXPECT_EQ(runtimeDirectory(), defaultRuntime);
+}
+
+TEST_F(Directories, FindExecutableSearchesPathInOrder) {
+    dir.write("a/tool");
+    chmod(dir.write("b/tool").c_str(), 0700);
+    chmod(dir.write("c/tool").c_str(), 0700);
+    const ScopedEnvironment path{{"PATH", dir / "a::" + dir / "b/:" + dir / "c"}};
+    EXPECT_EQ(StandardPath::findExecutable("tool"), dir / "b/tool");
+    EXPECT_EQ(StandardPath::findExecutable(dir / "c/tool"), dir / "c/tool");
+    for (const auto &name : Paths{"", "sh", dir / "a/tool"}) {
+        EXPECT_FALSE(StandardPath::hasExecutable(name)) << name;
+    }
+    const ScopedEnvironment noPath{{"PATH", std::nullopt}};
+    EXPECT_TRUE(StandardPath::hasExecutable("sh"));
+}
+
+/// The directories "user", "missing", "first" and "second", in that order.
+class Files : public Directories {
+protected:
+    static Paths pathsOf(const std::vector<StandardPathFile> &files) {
+        Paths result;
+        for (const auto &file : files) {
+            result.push_back(file.path());
+        }
+        return result;
+    }
+
+    static bool writeNew(int fd) { return test::writeText(fd, "new"); }
+
+    const ScopedEnvironment layout{
+        {"XDG_CONFIG_HOME", dir / "user/"},
+        {"XDG_CONFIG_DIRS", dir / "missing:" + dir / "first:" + dir / "second"},
+    };
+    const StandardPath paths{true};
+};
+
+TEST_F(Files, AreFoundInTheUserDirectoryFirst) {
+    const Paths copies{dir.write("user/f"), dir.write("first/f"), dir.write("second/f")};
+    EXPECT_EQ(paths.locate(Config, "f"), copies[0]);
+    EXPECT_EQ(paths.locateAll(Config, "f"), copies);
+    EXPECT_EQ(paths.open(Config, "f", O_RDONLY).path(), copies[0]);
+    EXPECT_EQ(paths.openSystem(Config, "f", O_RDONLY).path(), copies[1]);
+    EXPECT_EQ(pathsOf(paths.openAll(Config, "f", O_RDONLY)), copies);
+    EXPECT_EQ(StandardPath(true, true).locate(Config, "f"), copies[1]);
+
+    EXPECT_THAT(paths.locateAll(Config, copies[2]), ElementsAre(copies[2]));
+    EXPECT_EQ(paths.openSystem(Config, copies[0], O_RDONLY).path(), copies[0]);
+
+    const utimbuf future{4'000'000'000, 4'000'000'000};
+    utime(copies[1].c_str(), &future);
+    EXPECT_EQ(paths.timestamp(Config, "f"), future.modtime);
+}
+
+TEST_F(Files, ThatAreMissingGiveEmptyResults) {
+    dir.write("user/directory/f");
+    EXPECT_EQ(paths.locate(Config, "directory"), "");
+    EXPECT_EQ(paths.timestamp(Config, "f"), 0);
+    const auto file = paths.open(Config, "f", O_RDONLY);
+    EXPECT_EQ(file.fd(), -1);
+    EXPECT_EQ(file.path(), "");
+}
+
+TEST_F(Files, AreScannedUntilTheCallbackStops) {
+    for (const char *name : {"user/sub/a", "first/sub/b", "second/sub/c"}) {
+        dir.write(name);
+    }
+    std::vector<std::pair<std::string, bool>> seen;
+    paths.scanFiles(Config, "sub", [&](const auto &name, const auto &directory, bool isUser) {
+        seen.emplace_back(directory + "/" + name, isUser);
+        return name != "b";
+    });
+    EXPECT_THAT(seen,
+                ElementsAre(Pair(dir / "user/sub/a", true), Pair(dir / "first/sub/b", false)));
+}
+
+TEST_F(Files, FilteredLookupsTakeTheFirstUsableCopyOfEachName) {
+    const Paths a{dir.write("user/sub/a.conf"), dir.write("second/sub/a.conf")};
+    const auto b = dir.write("first/sub/b.conf");
+    create_symlink("nowhere", dir / "user/sub/b.conf");
+    dir.write("first/sub/c.txt");
+    const filter::Chainer conf(filter::Suffix(".conf"), filter::Chainer<>());
+
+    EXPECT_THAT(paths.locateWithFilter(Config, "sub", conf),
+                ElementsAre(Pair("a.conf", a[0]), Pair("b.conf", b)));
+
+    const auto first = paths.multiOpenFilter(Config, "sub", O_RDONLY, conf);
+    ASSERT_EQ(first.size(), 2U);
+    EXPECT_EQ(first.at("a.conf").path(), a[0]);
+    EXPECT_EQ(first.at("b.conf").path(), b);
+
+    const auto all = paths.multiOpenAllFilter(Config, "sub", O_RDONLY, conf);
+    ASSERT_EQ(all.size(), 2U);
+    EXPECT_EQ(pathsOf(all.at("a.conf")), a);
+    EXPECT_THAT(pathsOf(all.at("b.conf")), ElementsAre(b));
+}
+
+TEST_F(Files, OpenUserCreatesDirectoriesOnlyForWriting) {
+    dir.write("first/sub/f");
+    EXPECT_FALSE(paths.openUser(Config, "sub/f", O_RDONLY).isValid());
+    EXPECT_FALSE(fs::isdir(dir / "user"));
+
+    auto file = paths.openUser(Config, "sub/f", O_RDWR | O_CREAT);
+    EXPECT_EQ(permissionsOf(dir / "user/sub/f"), 0600U);
+    EXPECT_TRUE(fs::openFD(file, "w"));
+    EXPECT_FALSE(file.isValid());
+}
+
+TEST_F(Files, ATemporaryFileReplacesItsTargetWhenItGoes) {
+    dir.write("user/a", "old");
+    {
+        auto file = paths.openUserTemp(Config, "a");
+        EXPECT_THAT(file.tempPath(), testing::StartsWith(dir / "user/a_"));
+        writeNew(file.fd());
+        EXPECT_EQ(dir.read("user/a"), "old");
+        file = paths.openUserTemp(Config, "b");
+        EXPECT_EQ(dir.read("user/a"), "new");
+    }
+    EXPECT_THAT(dir.list("user"), ElementsAre("a", "b"));
+}
+
+TEST_F(Files, SafeSaveAppliesTheUmask) {
+    const mode_t previous = umask(027);
+    paths.syncUmask();
+    umask(previous);
+    EXPECT_TRUE(paths.safeSave(Config, "sub/f", writeNew));
+    EXPECT_EQ(dir.read("user/sub/f"), "new");
+    EXPECT_EQ(permissionsOf(dir / "user/sub/f"), 0640U);
+}
+
+TEST_F(Files, AFailedSaveSaysSoAndLeavesOnlyTheOldFile) {
+    dir.write("user/file", "old");
+    dir.write("user/directory/file", "old");
+    // A pipe in place of the file makes fsync fail.
+    const auto breakSync = [](int fd) { return dup2(test::makePipe().writer.fd(), fd) == fd; };
+
+    EXPECT_FALSE(paths.safeSave(Config, "file", [](int fd) { return !writeNew(fd); }));
+    EXPECT_FALSE(paths.safeSave(Config, "file", [](int) -> bool { throw std::bad_alloc(); }));
+    EXPECT_THROW(paths.safeSave(Config, "file", [](int) -> bool { throw 42; }), int);
+    EXPECT_FALSE(paths.safeSave(Config, "file", breakSync));
+    EXPECT_FALSE(paths.safeSave(Config, "directory", writeNew));
+    EXPECT_FALSE(paths.safeSave(Config, "file/below", writeNew));
+
+    EXPECT_THAT(dir.list("user"), ElementsAre("directory", "file"));
+    EXPECT_EQ(dir.read("user/file"), "old");
+    EXPECT_EQ(dir.read("user/directory/file"), "old");
+}
+
+} // namespace
+} // namespace kemro
