@@ -1,5 +1,6 @@
 // Counts allocations by replacing the global operators, which is why it is a program of its own.
 
+#include <kemro/utils/key.h>
 #include <kemro/utils/signals.h>
 #include <kemro/utils/stringutils.h>
 
@@ -42,6 +43,15 @@ TEST(Allocations, AnEmissionAllocatesOnlyItsSnapshot) {
         signal.connect([large = std::array<int, 32>{i}] { return large[0]; });
     }
     EXPECT_EQ(allocationsOf([&] { signal(); }), 1);
+}
+
+TEST(Allocations, KeysAllocateOnlyTheirPrintedText) {
+    for (const char *text : {"Control+Shift+Hangul_J_KkogjiDalrinIeung", "CTRL_ALT_SHIFT_PGUP",
+                             "Control+Shift+Super+€", "Control+Shift+<2147483647>"}) {
+        Key key;
+        EXPECT_EQ(allocationsOf([&] { key = Key(text); }), 0) << text;
+        EXPECT_EQ(allocationsOf([&] { key.toString(); }), 1) << text;
+    }
 }
 
 TEST(Allocations, StringBuildersAllocateOnlyTheirResult) {
