@@ -1,11 +1,13 @@
 #include "fuzzer.h"
 
 #include <kemro/utils/libintl.h>
+#include <kemro/utils/misc.h>
 
 #include <cstring>
 
 void fuzz(std::string_view input) {
-    const bool loaded = libintllite::loadMessageCatalogFile("fuzz", streamOf(input).get()) != 0;
+    const kemro::UniqueFilePtr file(fmemopen(const_cast<char *>(input.data()), input.size(), "rb"));
+    const bool loaded = libintllite::loadMessageCatalogFile("fuzz", file.get()) != 0;
     for (const char *message : {"", "a", "one", "menu\x04two", "\xFF"}) {
         const char *translation = libintllite::dgettext("fuzz", message);
         if (translation != message) {

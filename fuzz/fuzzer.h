@@ -2,7 +2,6 @@
 
 #include <kemro/utils/export.h>
 #include <kemro/utils/log.h>
-#include <kemro/utils/misc.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -17,11 +16,4 @@ void fuzz(std::string_view input);
 extern "C" KEMRO_EXPORT int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     fuzz({reinterpret_cast<const char *>(data), size});
     return 0;
-}
-
-/// A stream that reads `bytes`, which must outlive it.
-inline kemro::UniqueFilePtr streamOf(std::string_view bytes) {
-    kemro::UniqueFilePtr stream(fmemopen(const_cast<char *>(bytes.data()), bytes.size(), "rb"));
-    FUZZ_CHECK(stream);
-    return stream;
 }

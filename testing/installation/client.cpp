@@ -1,6 +1,8 @@
+#include <kemro/config/rawconfig.h>
 #include <kemro/utils/log.h>
-#include <kemro/utils/stringutils.h>
 
 int main() {
-    KEMRO_LOG(Info) << kemro::stringutils::split("built against the installed copy", " ");
+    kemro::RawConfig config;
+    config.setValueByPath("Built/Against", "the installed copy");
+    KEMRO_LOG(Info) << config;
 }

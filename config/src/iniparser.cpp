@@ -1,0 +1,147 @@
+#include <kemro/config/iniparser.h>
+
+#include <kemro/utils/fs.h>
+#include <kemro/utils/misc.h>
+#include <kemro/utils/stringutils.h>
+#include <kemro/utils/unixfd.h>
+
+#include <fcntl.h>
+
+#include <stdexcept>
+
+namespace kemro {
+namespace {
+
+constexpr auto defaultType = StandardPath::Type::PkgConfig;
+
+/// A stream on a duplicate of `fd`, or null.
+UniqueFilePtr openDuplicate(int fd, const char *mode) try {
+    UnixFD duplicate;
+    duplicate.set(fd);
+    return fs::openFD(duplicate, mode);
+} catch (const std::runtime_error &) {
+    return nullptr;
+}
+
+class IniReader {
+public:
+    explicit IniReader(RawConfig &root) : root_(root), group_(&root) {}
+
+    void readLine(std::string_view line) {
+        ++lineNumber_;
+        line = stringutils::trimView(line);
+        if (line.starts_with('[') && line.ends_with(']')) {
+            enterGroup(line.substr(1, line.size() - 2));
+        } else if (const auto equals = line.find('='); equals != line.npos && line.front() != '#') {
+            setKey(line.substr(0, equals), line.substr(equals + 1));
+        }
+    }
+
+private:
+    void enterGroup(std::string_view path) {
+        const auto mention = [this](RawConfig &node, const std::string &) {
+            if (node.lineNumber() == 0) {
+                node.setLineNumber(lineNumber_);
+            }
+            group_ = &node;
+        };
+        root_.visitItemsOnPath(mention, path);
+        if (path.empty()) {
+            group_ = &root_;
+        }
+    }
+
+    void setKey(std::string_view key, std::string_view storedValue) {
+        if (auto value = stringutils::unescapeForValue(storedValue)) {
+            const auto node = group_->get(key, true);
+            node->setValue(std::move(*value));
+            node->setLineNumber(lineNumber_);
+        }
+    }
+
+    RawConfig &root_;
+    RawConfig *group_;
+    unsigned int lineNumber_ = 0;
+};
+
+bool isOneLine(std::string_view text) { return text.find('\n') == std::string_view::npos; }
+
+void appendKeyLine(std::string &block, const RawConfig &node) {
+    if (!node.comment().empty() && isOneLine(node.comment())) {
+        block.append("# ").append(node.comment()).append("\n");
+    }
+    block.append(node.name())
+        .append("=")
+        .append(stringutils::escapeForValue(node.value()))
+        .append("\n");
+}
+
+bool write(std::FILE *stream, std::string_view text) {
+    return std::fwrite(text.data(), 1, text.size(), stream) == text.size();
+}
+
+/// Writes the keys directly below `group`, if it has any.
+bool writeBlock(std::FILE *stream, const RawConfig &group, const std::string &path) {
+    std::string block;
+    const bool namesFit = group.visitSubItems([&](const RawConfig &node, const std::string &name) {
+        if (!node.hasSubItems() || !node.value().empty()) {
+            appendKeyLine(block, node);
+        }
+        // The rest of such a name would be read back as entries of its own.
+        return isOneLine(name);
+    });
+    if (!namesFit || block.empty()) {
+        return namesFit;
+    }
+    block += '\n';
+    return (path.empty() || write(stream, stringutils::concat("[", path, "]\n"))) &&
+           write(stream, block);
+}
+
+} // namespace
+
+void readFromIni(RawConfig &config, std::FILE *stream) {
+    IniReader reader(config);
+    UniqueCPtr<char> line;
+    std::size_t capacity = 0;
+    while (getline(line, &capacity, stream) != -1) {
+        reader.readLine(line.get());
+    }
+}
+
+void readFromIni(RawConfig &config, int fd) {
+    if (const auto stream = openDuplicate(fd, "rb")) {
+        readFromIni(config, stream.get());
+    }
+}
+
+bool writeAsIni(const RawConfig &config, std::FILE *stream) {
+    const auto writeGroup = [stream](const RawConfig &node, const std::string &path) {
+        return !node.hasSubItems() || writeBlock(stream, node, path);
+    };
+    // A full disk usually shows only when the buffer is flushed.
+    return writeGroup(config, "") && config.visitSubItems(writeGroup, "", true) &&
+           std::fflush(stream) == 0 && !std::ferror(stream);
+}
+
+bool writeAsIni(const RawConfig &config, int fd) {
+    auto stream = openDuplicate(fd, "wb");
+    return stream && writeAsIni(config, stream.get()) && std::fclose(stream.release()) == 0;
+}
+
+void readAsIni(RawConfig &config, StandardPath::Type type, const std::string &path) {
+    readFromIni(config, StandardPath::global().open(type, path, O_RDONLY).fd());
+}
+
+bool safeSaveAsIni(const RawConfig &config, StandardPath::Type type, const std::string &path) {
+    return StandardPath::global().safeSave(type, path,
+                                           [&](int fd) { return writeAsIni(config, fd); });
+}
+
+void readAsIni(RawConfig &config, const std::string &path) { readAsIni(config, defaultType, path); }
+
+bool safeSaveAsIni(const RawConfig &config, const std::string &path) {
+    return safeSaveAsIni(config, defaultType, path);
+}
+
+} // namespace kemro
