@@ -1,5 +1,6 @@
 #include <kemro/config/iniparser.h>
 
+#include <kemro/config/configuration.h>
 #include <kemro/utils/fs.h>
 #include <kemro/utils/misc.h>
 #include <kemro/utils/stringutils.h>
@@ -133,14 +134,34 @@ void readAsIni(RawConfig &config, StandardPath::Type type, const std::string &pa
     readFromIni(config, StandardPath::global().open(type, path, O_RDONLY).fd());
 }
 
+void readAsIni(Configuration &config, StandardPath::Type type, const std::string &path) {
+    RawConfig tree;
+    readAsIni(tree, type, path);
+    config.load(tree);
+}
+
 bool safeSaveAsIni(const RawConfig &config, StandardPath::Type type, const std::string &path) {
     return StandardPath::global().safeSave(type, path,
                                            [&](int fd) { return writeAsIni(config, fd); });
 }
 
+bool safeSaveAsIni(const Configuration &config, StandardPath::Type type, const std::string &path) {
+    RawConfig tree;
+    config.save(tree);
+    return safeSaveAsIni(tree, type, path);
+}
+
 void readAsIni(RawConfig &config, const std::string &path) { readAsIni(config, defaultType, path); }
 
+void readAsIni(Configuration &config, const std::string &path) {
+    readAsIni(config, defaultType, path);
+}
+
 bool safeSaveAsIni(const RawConfig &config, const std::string &path) {
+    return safeSaveAsIni(config, defaultType, path);
+}
+
+bool safeSaveAsIni(const Configuration &config, const std::string &path) {
     return safeSaveAsIni(config, defaultType, path);
 }
 

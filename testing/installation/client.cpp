@@ -1,8 +1,15 @@
-#include <kemro/config/rawconfig.h>
+#include <kemro/config/option.h>
+#include <kemro/utils/key.h>
 #include <kemro/utils/log.h>
 
+class AddonConfig : public kemro::Configuration {
+    KEMRO_CONFIGURATION(AddonConfig);
+
+    kemro::Option<kemro::Key> trigger{this, "Trigger", "Hotkey", kemro::Key("Control+space")};
+};
+
 int main() {
-    kemro::RawConfig config;
-    config.setValueByPath("Built/Against", "the installed copy");
-    KEMRO_LOG(Info) << config;
+    kemro::RawConfig saved;
+    AddonConfig().save(saved);
+    KEMRO_LOG(Info) << saved;
 }

@@ -10,6 +10,12 @@
 
 namespace kemro::test {
 
+std::string readFile(const std::string &path) {
+    std::ostringstream contents;
+    contents << std::ifstream(path, std::ios::binary).rdbuf();
+    return contents.str();
+}
+
 TempDir::TempDir()
     : path_(std::filesystem::canonical(std::filesystem::temp_directory_path()) / "kemro-XXXXXX") {
     if (!mkdtemp(path_.data())) {
@@ -34,12 +40,6 @@ std::string TempDir::write(std::string_view name, std::string_view contents) con
     file.open(path, std::ios::binary);
     file << contents << std::flush;
     return path;
-}
-
-std::string TempDir::read(std::string_view name) const {
-    std::ostringstream contents;
-    contents << std::ifstream(*this / name, std::ios::binary).rdbuf();
-    return contents.str();
 }
 
 std::vector<std::string> TempDir::list(std::string_view name) const {

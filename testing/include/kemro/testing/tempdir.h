@@ -6,6 +6,9 @@
 
 namespace kemro::test {
 
+/// The contents of a file; empty when there is none.
+std::string readFile(const std::string &path);
+
 /// A scratch directory that is removed, with its contents, on destruction.
 class TempDir {
 public:
@@ -20,8 +23,7 @@ public:
 
     /// Writes a file, creating its directories, and returns its full path.
     std::string write(std::string_view name, std::string_view contents = {}) const;
-    /// The contents of a file; empty when there is none.
-    std::string read(std::string_view name) const;
+    std::string read(std::string_view name) const { return readFile(*this / name); }
     /// The sorted names in a subdirectory.
     std::vector<std::string> list(std::string_view name = {}) const;
 

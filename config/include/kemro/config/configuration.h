@@ -1,0 +1,75 @@
+#pragma once
+
+#include <kemro/utils/export.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+/// Gives a class derived from `kemro::Configuration` its type name, copying and comparison, and
+/// opens a public section for its options:
+///
+///     class AppearanceConfig : public kemro::Configuration {
+///         KEMRO_CONFIGURATION(AppearanceConfig);
+///
+///         kemro::Option<std::string> font{this, "Font", "Font name", "Sans"};
+///     };
+#define KEMRO_CONFIGURATION(Class)                                                                 \
+public:                                                                                            \
+    Class(const Class &other) : Class() { copyHelper(other); }                                     \
+    Class &operator=(const Class &other) {                                                         \
+        copyHelper(other);                                                                         \
+        return *this;                                                                              \
+    }                                                                                              \
+    bool operator==(const Class &other) const { return compareHelper(other); }                     \
+    const char *typeName() const override { return #Class; }                                       \
+    Class() = default
+
+namespace kemro {
+
+class ConfigurationPrivate;
+class OptionBase;
+class RawConfig;
+
+/// Base class of a typed configuration, whose options are its members. Their order of declaration
+/// is their order in files and descriptions. See `KEMRO_CONFIGURATION`.
+class KEMRO_EXPORT Configuration {
+public:
+    Configuration();
+    virtual ~Configuration();
+
+    // A memberwise copy would point at the options of the original.
+    Configuration(const Configuration &) = delete;
+    Configuration &operator=(const Configuration &) = delete;
+
+    virtual const char *typeName() const = 0;
+
+    /// Reads each option from the child of its name. An option whose value is not acceptable
+    /// returns to its default, and so does one that is absent, unless the load is `partial`.
+    void load(const RawConfig &config, bool partial = false);
+
+    /// Writes each option, with its description as the comment. Other children stay.
+    void save(RawConfig &config) const;
+
+    /// Describes the options for configuration tools: `root` gets one child for this configuration
+    /// and one, named "<option>$...$<type>", for each that is nested in it.
+    void dumpDescription(RawConfig &root) const;
+
+    /// Makes the current values the defaults.
+    void syncDefaultValueToCurrent();
+
+    /// Whether `other`, of the same class, has the same current values.
+    bool compareHelper(const Configuration &other) const;
+    /// Takes the current values of `other`, of the same class. The defaults stay.
+    void copyHelper(const Configuration &other);
+
+private:
+    friend class OptionBase;
+
+    void addOption(OptionBase *option);
+    void dumpDescriptionImpl(RawConfig &root, const std::vector<std::string> &parentPaths) const;
+
+    std::unique_ptr<ConfigurationPrivate> d_;
+};
+
+} // namespace kemro
