@@ -150,6 +150,8 @@ class KEMRO_EXPORT Signal<Ret(Args...), Combiner> final : public TypedSignal<Ret
 public:
     Signal() = default;
     explicit Signal(Combiner combiner) : combiner_(std::move(combiner)) {}
+    // The handlers go while the signal is still whole, since their captures may use it.
+    ~Signal() override { this->disconnectAll(); }
 
     Ret operator()(const Args &...args) override { return this->emitWith(combiner_, args...); }
 
