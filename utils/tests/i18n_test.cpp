@@ -25,7 +25,7 @@ protected:
     }
 
 private:
-    const test::LocaleDir dir_;
+    const test::LocaleDir dir_{};
     // Translating must not depend on a home directory.
     const test::ScopedEnvironment environment_{{"LANGUAGE", "de"}, {"HOME", std::nullopt}};
 };

@@ -35,7 +35,7 @@ protected:
         return bytes;
     }
 
-    const kemro::test::LocaleDir dir;
+    const kemro::test::LocaleDir dir{};
     const ScopedEnvironment language{{"LANGUAGE", "de"}};
 };
 
