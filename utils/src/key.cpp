@@ -3,7 +3,9 @@
 
 #include <kemro/utils/key.h>
 
-#include "keylookup.h"
+#include "inrange.h"
+
+#include <algorithm>
 
 namespace kemro {
 namespace {

@@ -1,6 +1,6 @@
 #include <kemro/utils/key.h>
 
-#include "keylookup.h"
+#include "findrow.h"
 #include "keytables.h"
 #include "leadingint.h"
 
@@ -9,6 +9,7 @@
 #include <kemro/utils/stringutils.h>
 #include <kemro/utils/utf8.h>
 
+#include <algorithm>
 #include <array>
 #include <unordered_map>
 

@@ -1,6 +1,7 @@
 #include <kemro/utils/key.h>
 
-#include "keylookup.h"
+#include "findrow.h"
+#include "inrange.h"
 #include "keytables.h"
 
 #include <kemro/utils/utf8.h>

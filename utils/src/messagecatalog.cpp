@@ -1,5 +1,7 @@
 #include "messagecatalog.h"
 
+#include "findrow.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -89,8 +91,8 @@ bool MessageCatalog::buildIndex() {
 }
 
 const char *MessageCatalog::find(std::string_view message) const {
-    const auto found = std::ranges::lower_bound(entries_, message, {}, &Entry::message);
-    return found != entries_.end() && found->message == message ? found->translation : nullptr;
+    const auto *entry = kemro::findRow(std::span(entries_), message, &Entry::message);
+    return entry ? entry->translation : nullptr;
 }
 
 } // namespace libintllite::internal
