@@ -299,15 +299,18 @@ bool StandardPath::safeSave(Type type, const std::string &path,
     if (!file.isValid()) {
         return false;
     }
-    // However this function is left, the file's destructor must find nothing half-written to
-    // commit.
-    const auto discard = [](StandardPathTempFile *unfinished) { unfinished->removeTemp(); };
-    const std::unique_ptr<StandardPathTempFile, decltype(discard)> guard(&file);
+    bool written = false;
     try {
-        if (!write(file.fd())) {
-            return false;
-        }
+        written = write(file.fd());
     } catch (const std::exception &) {
+        // Counts as a failed write.
+    } catch (...) {
+        // The file's destructor would commit what is half-written.
+        file.removeTemp();
+        throw;
+    }
+    if (!written) {
+        file.removeTemp();
         return false;
     }
     fchmod(file.fd(), 0666 & ~d_->umask);
