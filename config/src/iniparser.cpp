@@ -67,6 +67,8 @@ private:
 
 bool isOneLine(std::string_view text) { return text.find('\n') == std::string_view::npos; }
 
+bool hasNul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
+
 void appendKeyLine(std::string &block, const RawConfig &node) {
     if (!node.comment().empty() && isOneLine(node.comment())) {
         block.append("# ").append(node.comment()).append("\n");
@@ -84,15 +86,16 @@ bool write(std::FILE *stream, std::string_view text) {
 /// Writes the keys directly below `group`, if it has any.
 bool writeBlock(std::FILE *stream, const RawConfig &group, const std::string &path) {
     std::string block;
-    const bool namesFit = group.visitSubItems([&](const RawConfig &node, const std::string &name) {
+    const bool readable = group.visitSubItems([&](const RawConfig &node, const std::string &name) {
         if (!node.hasSubItems() || !node.value().empty()) {
             appendKeyLine(block, node);
         }
-        // The rest of such a name would be read back as entries of its own.
-        return isOneLine(name);
+        // The rest of such a name would be read back as entries of its own, and the reader ends a
+        // line at its first NUL.
+        return isOneLine(name) && !hasNul(node.value());
     });
-    if (!namesFit || block.empty()) {
-        return namesFit;
+    if (!readable || block.empty()) {
+        return readable;
     }
     block += '\n';
     return (path.empty() || write(stream, stringutils::concat("[", path, "]\n"))) &&
@@ -105,6 +108,15 @@ void readFromIni(RawConfig &config, std::FILE *stream) {
     IniReader reader(config);
     UniqueCPtr<char> line;
     std::size_t capacity = 0;
+    // Editors on some systems start a file with a byte-order mark.
+    constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+    if (getline(line, &capacity, stream) != -1) {
+        std::string_view first = line.get();
+        if (first.starts_with(byteOrderMark)) {
+            first.remove_prefix(byteOrderMark.size());
+        }
+        reader.readLine(first);
+    }
     while (getline(line, &capacity, stream) != -1) {
         reader.readLine(line.get());
     }

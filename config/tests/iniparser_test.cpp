@@ -34,6 +34,10 @@ TEST(Ini, Reads) {
         {"[G]\nA/B=1\n[]\nC=2", "G=;G/A=;G/A/B=1;=;C=2;"},
         {"[ G ]\n[A=1\n[B=2]", " G =; G /[A=1;B=2=;"},
         {"A=1\0ignored\nB=2"s, "A=1;B=2;"},
+        {"\xEF\xBB\xBF[G]\nA=1\n\xEF\xBB\xBF"
+         "B=2",
+         "G=;G/A=1;G/\xEF\xBB\xBF"
+         "B=2;"},
     };
     for (const auto &[text, expected] : cases) {
         EXPECT_EQ(outline(fromIni(text)), expected) << text;
@@ -69,11 +73,11 @@ TEST(Ini, ValuesSurviveARoundTrip) {
     EXPECT_EQ(outline(fromIni(toIni(config).value())), outline(config));
 }
 
-TEST(Ini, ANulCutsOnlyItsOwnValue) {
+TEST(Ini, AValueWithANulIsRefusedAsItCouldNotBeReadBack) {
     RawConfig config;
     config.setValueByPath("A", "1\0lost"s);
     config.setValueByPath("B", "2");
-    EXPECT_EQ(outline(fromIni(toIni(config).value())), "A=1;B=2;");
+    EXPECT_EQ(toIni(config), std::nullopt);
 }
 
 TEST(Ini, ANameCannotInjectLines) {
