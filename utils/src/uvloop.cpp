@@ -2,11 +2,37 @@
 
 #include <kemro/utils/event.h>
 #include <kemro/utils/log.h>
+#include <kemro/utils/unixfd.h>
 
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace kemro {
+namespace {
+
+/// Whether libuv has made its process-wide descriptors, which it aborts on failing to make.
+std::atomic<bool> backEndSetUp = false;
+
+/// Throws unless `pairs` pairs of descriptors can be opened. libuv would fail midway and, in some
+/// versions, leave the descriptor of its back end open.
+void requireFreeDescriptors(int pairs) {
+    std::vector<UnixFD> reserved;
+    for (int i = 0; i < pairs; ++i) {
+        int ends[2];
+        if (pipe(ends) != 0) {
+            throw EventLoopException(errno);
+        }
+        reserved.push_back(UnixFD::own(ends[0]));
+        reserved.push_back(UnixFD::own(ends[1]));
+    }
+}
+
+} // namespace
 
 LibUVSourceBase::LibUVSourceBase(UVLoop &loop, Activation state) : loop_(&loop), state_(state) {
     loop.sources_.push_back(*this);
@@ -50,9 +76,13 @@ void LibUVSourceBase::cleanup() {
 }
 
 UVLoop::UVLoop() {
+    // The back end, the loop's signal pipe and its wake-up descriptor, and once per process the
+    // signal pipe shared by all loops.
+    requireFreeDescriptors(backEndSetUp ? 2 : 3);
     if (const int error = uv_loop_init(&loop_); error < 0) {
         throw EventLoopException(-error);
     }
+    backEndSetUp = true;
     loop_.data = this;
     uv_prepare_init(&loop_, &starter_);
 }

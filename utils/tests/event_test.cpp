@@ -9,8 +9,12 @@
 
 #include <fcntl.h>
 #include <gmock/gmock.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <thread>
 
 namespace kemro {
@@ -329,6 +333,58 @@ TEST_F(LoopDeathTest, AnEscapingExceptionAborts) {
                     kind == Kind::Exit ? "^$" : "^F.*] it broke\n$");
     }
     EXPECT_EXIT(run(Kind::Defer, 42), testing::KilledBySignal(SIGABRT), "");
+}
+
+constexpr int descriptorLimit = 256;
+
+int openDescriptors() {
+    int count = 0;
+    for (int fd = 0; fd < descriptorLimit; ++fd) {
+        count += test::isOpen(fd);
+    }
+    return count;
+}
+
+/// Holds every free descriptor but `count`.
+std::vector<UnixFD> leaveFree(int count) {
+    std::vector<UnixFD> taken;
+    const auto take = [] { return UnixFD::own(dup(STDERR_FILENO)); };
+    for (auto fd = take(); fd.isValid(); fd = take()) {
+        taken.push_back(std::move(fd));
+    }
+    taken.resize(taken.size() - static_cast<std::size_t>(count));
+    return taken;
+}
+
+/// Frees one descriptor more after each failure. Exits with 0 when every loop that could not be
+/// made threw and left no descriptor open.
+[[noreturn]] void makeLoopsWithFewDescriptorsFree() {
+    const rlimit limit{descriptorLimit, descriptorLimit};
+    setrlimit(RLIMIT_NOFILE, &limit);
+    // The first loop of a process also sets up what libuv shares between loops.
+    for (const char *loop : {"first", "second"}) {
+        for (int free = 0; free < 10; ++free) {
+            const auto taken = leaveFree(free);
+            const int before = openDescriptors();
+            try {
+                const EventLoop made;
+                break;
+            } catch (const EventLoopException &error) {
+                if (error.error() != EMFILE || openDescriptors() != before) {
+                    std::fprintf(stderr, "%s loop, %d free: %s, %d left open", loop, free,
+                                 error.what(), openDescriptors() - before);
+                    std::_Exit(1);
+                }
+            }
+        }
+    }
+    std::_Exit(0);
+}
+
+TEST(LoopCreationDeathTest, ThrowsAndLeaksNothingWhenDescriptorsRunOut) {
+    // In a process of its own, which has made no loop yet.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(makeLoopsWithFewDescriptorsFree(), testing::ExitedWithCode(0), "");
 }
 
 } // namespace
