@@ -3,6 +3,7 @@
 #include <kemro/testing/tempdir.h>
 
 #include <gmock/gmock.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <optional>
@@ -67,6 +68,24 @@ TEST(Library, HintsDecideWhenAndAgainstWhatSymbolsBind) {
     ASSERT_TRUE(provider.load(ExportExternalSymbols));
     ASSERT_TRUE(consumer.load(ResolveAllSymbols));
     EXPECT_EQ(call(consumer, "callProvider"), 1);
+}
+
+TEST(Library, RefusesDamagedFilesBeforeTheLoaderMapsThem) {
+    const test::TempDir dir;
+    const auto whole = test::readFile(PROVIDER_MODULE);
+    for (const std::size_t size : {2048, 8192, 12288}) {
+        Library truncated(dir.write("cut" + std::to_string(size) + ".so", whole.substr(0, size)));
+        EXPECT_FALSE(truncated.load());
+        EXPECT_THAT(truncated.error(), HasSubstr("truncated")) << size;
+    }
+    const auto pipe = dir / "pipe.so";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    Library named(pipe);
+    EXPECT_FALSE(named.load());
+    EXPECT_EQ(named.error(), pipe + ": not a regular file");
+
+    Library copy(dir.write("copy.so", whole));
+    EXPECT_TRUE(copy.load());
 }
 
 TEST(Library, FindsDataInTheFileAndInTheLoadedImage) {
