@@ -31,15 +31,21 @@ constexpr std::pair<std::string_view, const char *> builtInDirectories[] = {
 /// The value of a variable; null when it is unset, or when there is no variable to ask.
 const char *valueOf(const char *variable) { return variable ? std::getenv(variable) : nullptr; }
 
+/// A variable naming one directory; empty when unset, or when it is not absolute and so invalid.
+std::string_view absoluteValue(const char *variable) {
+    const char *value = valueOf(variable);
+    return value && *value == '/' ? value : "";
+}
+
 /// One directory. An empty variable counts as unset, and a relative fallback lies below `HOME`.
 std::string defaultPath(const char *variable, const std::string &fallback) {
-    if (const char *value = valueOf(variable); value && *value != '\0') {
-        return value;
+    if (const auto value = absoluteValue(variable); !value.empty()) {
+        return std::string(value);
     }
     if (fallback.starts_with('/')) {
         return fallback;
     }
-    const auto home = environmentValue("HOME");
+    const auto home = absoluteValue("HOME");
     if (home.empty()) {
         throw std::runtime_error("Home is not set");
     }
@@ -84,7 +90,7 @@ bool isPrivateDirectory(const struct stat &status) {
 
 std::string runtimeDirectory() {
     struct stat status {};
-    if (const std::string path(environmentValue("XDG_RUNTIME_DIR")); !path.empty()) {
+    if (const std::string path(absoluteValue("XDG_RUNTIME_DIR")); !path.empty()) {
         return stat(path.c_str(), &status) == 0 && isPrivateDirectory(status) ? path : "";
     }
     const auto base = environmentValue("TMPDIR");

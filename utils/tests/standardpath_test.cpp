@@ -143,6 +143,29 @@ TEST_F(Directories, NeedAHomeUnlessEveryUserDirectoryIsGiven) {
     }
 }
 
+TEST_F(Directories, RelativeOnesInTheEnvironmentAreIgnoredAsUnset) {
+    const struct {
+        const char *variable;
+        StandardPath::Type type;
+        std::string user;
+    } cases[] = {
+        {"XDG_CONFIG_HOME", PkgConfig, "/home/u/.config/kemro5"},
+        {"XDG_DATA_HOME", PkgData, "/home/u/.local/share/kemro5"},
+        {"XDG_CACHE_HOME", Cache, "/home/u/.cache"},
+        {"XDG_RUNTIME_DIR", Runtime, defaultRuntime},
+        {"KEMRO_CONFIG_HOME", PkgConfig, "/home/u/.config/kemro5"},
+        {"KEMRO_DATA_HOME", PkgData, "/home/u/.local/share/kemro5"},
+    };
+    for (const auto &c : cases) {
+        for (const char *value : {"relative", "./relative", "~/relative"}) {
+            const ScopedEnvironment environment{{c.variable, value}};
+            EXPECT_EQ(StandardPath(false).userDirectory(c.type), c.user) << c.variable << value;
+        }
+    }
+    const ScopedEnvironment relativeHome{{"HOME", "home/u"}};
+    EXPECT_THAT([] { StandardPath(false); }, test::Throws<std::runtime_error>("Home is not set"));
+}
+
 TEST_F(Directories, BuiltInOnesLieInTheBundle) {
     EXPECT_EQ(StandardPath::kemroPath("bindir", "/tool/"), bundle + "/bin/tool");
     EXPECT_EQ(StandardPath::kemroPath("unknown"), nullptr);
