@@ -199,7 +199,11 @@ TEST_F(IniFiles, AreNeverTornByAProcessThatIsKilledWhileSaving) {
 
         const auto onDisk = home.read(path);
         ASSERT_TRUE(onDisk == whole[0] || onDisk == whole[1]) << onDisk.size() << " bytes";
+        // At most what the last kill interrupted, which the next save removes.
+        ASSERT_LE(home.list("killed").size(), 2U);
     }
+    ASSERT_TRUE(safeSaveAsIni(versions[0], path));
+    EXPECT_THAT(home.list("killed"), testing::ElementsAre("app"));
 }
 
 } // namespace

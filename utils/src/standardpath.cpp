@@ -1,6 +1,7 @@
 #include <kemro/utils/standardpath.h>
 
 #include "environment.h"
+#include "savefile.h"
 #include "standarddirectories.h"
 
 #include <kemro/utils/fs.h>
@@ -281,12 +282,17 @@ StandardPath::multiOpenAllFilter(Type type, const std::string &path, int flags,
 }
 
 StandardPathTempFile StandardPath::openUserTemp(Type type, const std::string &path) const {
-    auto finalPath = userPath(*this, type, path);
-    auto tempPath = finalPath + "_XXXXXX";
-    if (finalPath.empty() || !makeParentDirectory(tempPath)) {
+    const auto userFile = userPath(*this, type, path);
+    if (userFile.empty()) {
         return {};
     }
-    auto fd = UnixFD::own(mkstemp(tempPath.data()));
+    auto finalPath = saveTarget(userFile);
+    if (!makeParentDirectory(finalPath)) {
+        return {};
+    }
+    removeStaleTemps(finalPath);
+    auto tempPath = tempPathFor(finalPath);
+    auto fd = createTemp(tempPath);
     if (!fd.isValid()) {
         return {};
     }
@@ -313,7 +319,10 @@ bool StandardPath::safeSave(Type type, const std::string &path,
         file.removeTemp();
         return false;
     }
-    fchmod(file.fd(), 0666 & ~d_->umask);
+    // A replaced file keeps its mode, so that a read-only file stays one.
+    struct stat replaced {};
+    const bool replaces = stat(file.path().c_str(), &replaced) == 0;
+    fchmod(file.fd(), replaces ? replaced.st_mode & 0777 : 0666 & ~d_->umask);
     return file.close() == 0;
 }
 

@@ -1,6 +1,7 @@
 #include <kemro/utils/standardpath.h>
 
 #include "retry.h"
+#include "savefile.h"
 
 #include <unistd.h>
 
@@ -33,8 +34,9 @@ int StandardPathTempFile::close() noexcept {
     }
     // A file system may report a failed write as late as either of these.
     const bool synced = retryOnInterrupt([this] { return fsync(fd()); }) == 0;
+    const bool named = synced && nameTemp(fd(), tempPath_);
     const bool closed = ::close(release()) == 0;
-    if (synced && closed && std::rename(tempPath_.c_str(), path_.c_str()) == 0) {
+    if (named && closed && std::rename(tempPath_.c_str(), path_.c_str()) == 0) {
         return 0;
     }
     unlink(tempPath_.c_str());
@@ -45,8 +47,9 @@ int StandardPathTempFile::removeTemp() noexcept {
     if (!isValid()) {
         return -1;
     }
+    const bool named = hasName(fd());
     fd_.reset();
-    return unlink(tempPath_.c_str());
+    return named ? unlink(tempPath_.c_str()) : 0;
 }
 
 } // namespace kemro

@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <utime.h>
 
@@ -323,13 +324,64 @@ TEST_F(Files, ATemporaryFileReplacesItsTargetWhenItGoes) {
     EXPECT_THAT(dir.list("user"), ElementsAre("a", "b"));
 }
 
-TEST_F(Files, SafeSaveAppliesTheUmask) {
+TEST_F(Files, SafeSaveAppliesTheUmaskToNewFilesOnly) {
     const mode_t previous = umask(027);
     paths.syncUmask();
     umask(previous);
     EXPECT_TRUE(paths.safeSave(Config, "sub/f", writeNew));
     EXPECT_EQ(dir.read("user/sub/f"), "new");
     EXPECT_EQ(permissionsOf(dir / "user/sub/f"), 0640U);
+
+    chmod(dir.write("user/sub/f", "old").c_str(), 0444);
+    EXPECT_TRUE(paths.safeSave(Config, "sub/f", writeNew));
+    EXPECT_EQ(dir.read("user/sub/f"), "new");
+    EXPECT_EQ(permissionsOf(dir / "user/sub/f"), 0444U);
+}
+
+TEST_F(Files, SafeSaveReplacesWhatALinkPointsTo) {
+    dir.write("repo/linked", "old");
+    mkdir((dir / "user").c_str(), 0700);
+    create_symlink("../repo/linked", dir / "user/linked");
+    create_symlink(dir / "repo/dangling", dir / "user/dangling");
+    create_symlink("../nowhere/file", dir / "user/lost");
+    for (const char *name : {"linked", "dangling", "lost"}) {
+        EXPECT_TRUE(paths.safeSave(Config, name, writeNew)) << name;
+    }
+    EXPECT_TRUE(fs::islnk(dir / "user/linked"));
+    EXPECT_TRUE(fs::islnk(dir / "user/dangling"));
+    EXPECT_THAT(dir.list("repo"), ElementsAre("dangling", "linked"));
+    EXPECT_EQ(dir.read("repo/linked"), "new");
+    EXPECT_EQ(dir.read("repo/dangling"), "new");
+    // Without the directory the link points into, the link itself is replaced.
+    EXPECT_FALSE(fs::islnk(dir / "user/lost"));
+    EXPECT_EQ(dir.read("user/lost"), "new");
+    EXPECT_THAT(dir.list("user"), ElementsAre("dangling", "linked", "lost"));
+}
+
+TEST_F(Files, SafeSaveTakesNamesUpToTheLengthLimit) {
+    const std::string name(pathconf(dir.path().c_str(), _PC_NAME_MAX), 'n');
+    EXPECT_TRUE(paths.safeSave(Config, name, writeNew));
+    EXPECT_EQ(dir.read("user/" + name), "new");
+    EXPECT_THAT(dir.list("user"), ElementsAre(name));
+}
+
+TEST_F(Files, SafeSaveRemovesWhatSaversThatNoLongerRunLeftBehind) {
+    const pid_t gone = fork();
+    if (gone == 0) {
+        std::_Exit(0);
+    }
+    waitpid(gone, nullptr, 0);
+    const auto tempOf = [](const char *name, pid_t pid) {
+        return std::string(name) + "_" + std::to_string(pid) + "_3";
+    };
+    const Paths kept = {"f", tempOf("f", getpid()), tempOf("g", gone), "f_x_3",
+                        "f_" + std::to_string(gone)};
+    for (const auto &name : kept) {
+        dir.write("user/" + name);
+    }
+    dir.write("user/" + tempOf("f", gone));
+    EXPECT_TRUE(paths.safeSave(Config, "f", writeNew));
+    EXPECT_THAT(dir.list("user"), testing::UnorderedElementsAreArray(kept));
 }
 
 TEST_F(Files, AFailedSaveSaysSoAndLeavesOnlyTheOldFile) {
