@@ -18,18 +18,19 @@ namespace {
 /// Whether libuv has made its process-wide descriptors, which it aborts on failing to make.
 std::atomic<bool> backEndSetUp = false;
 
-/// Throws unless `pairs` pairs of descriptors can be opened. libuv would fail midway and, in some
-/// versions, leave the descriptor of its back end open.
-void requireFreeDescriptors(int pairs) {
+/// 0 when `pairs` pairs of descriptors can be opened, else the error. libuv would fail midway and,
+/// in some versions, leave the descriptor of its back end open.
+int descriptorShortage(int pairs) {
     std::vector<UnixFD> reserved;
     for (int i = 0; i < pairs; ++i) {
         int ends[2];
         if (pipe(ends) != 0) {
-            throw EventLoopException(errno);
+            return errno;
         }
         reserved.push_back(UnixFD::own(ends[0]));
         reserved.push_back(UnixFD::own(ends[1]));
     }
+    return 0;
 }
 
 } // namespace
@@ -78,7 +79,9 @@ void LibUVSourceBase::cleanup() {
 UVLoop::UVLoop() {
     // The back end, the loop's signal pipe and its wake-up descriptor, and once per process the
     // signal pipe shared by all loops.
-    requireFreeDescriptors(backEndSetUp ? 2 : 3);
+    if (const int error = descriptorShortage(backEndSetUp ? 2 : 3)) {
+        throw EventLoopException(error);
+    }
     if (const int error = uv_loop_init(&loop_); error < 0) {
         throw EventLoopException(-error);
     }

@@ -361,9 +361,10 @@ std::vector<UnixFD> leaveFree(int count) {
 [[noreturn]] void makeLoopsWithFewDescriptorsFree() {
     const rlimit limit{descriptorLimit, descriptorLimit};
     setrlimit(RLIMIT_NOFILE, &limit);
-    // The first loop of a process also sets up what libuv shares between loops.
-    for (const char *loop : {"first", "second"}) {
-        for (int free = 0; free < 10; ++free) {
+    // The first loop of a process also sets up what libuv shares between loops. It starts with two
+    // free, which the undefined-behaviour sanitizer needs for its first look at the loop's type.
+    for (const auto &[loop, leastFree] : {std::pair{"first", 2}, {"second", 0}}) {
+        for (int free = leastFree; free < 10; ++free) {
             const auto taken = leaveFree(free);
             const int before = openDescriptors();
             try {
@@ -384,6 +385,7 @@ std::vector<UnixFD> leaveFree(int count) {
 TEST(LoopCreationDeathTest, ThrowsAndLeaksNothingWhenDescriptorsRunOut) {
     // In a process of its own, which has made no loop yet.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+
     EXPECT_EXIT(makeLoopsWithFewDescriptorsFree(), testing::ExitedWithCode(0), "");
 }
 
