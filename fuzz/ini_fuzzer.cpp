@@ -10,10 +10,12 @@ using namespace kemro;
 namespace {
 
 /// Names are stored unescaped, so these are the ones that the dialect can tell from its syntax.
+/// A name written first that begins with a byte-order mark would read back as the mark.
 bool hasPlainName(const RawConfig &node, const std::string & /*path*/) {
     const auto &name = node.name();
     return name.find('=') == std::string::npos && name.find_first_not_of("#[") == 0 &&
-           name.find_first_not_of(stringutils::whitespace) == 0;
+           name.find_first_not_of(stringutils::whitespace) == 0 &&
+           !name.starts_with("\xEF\xBB\xBF");
 }
 
 /// Unordered, because the writer puts the keys of a group before its subgroups.
