@@ -2,21 +2,37 @@ include(CMakePackageConfigHelpers)
 include(GNUInstallDirs)
 
 # kemro_add_library(<Name> INTERFACE_NUMBER <n> DESCRIPTION <text>
-#                   [DEPENDS <Name>...] SOURCES <file>...)
+#                   [DEPENDS <Name>...] [GENERATED_HEADERS <file>...] SOURCES <file>...)
 #
 # Adds the shared library Kemro5<Name> (alias Kemro5::<Name>), whose public headers are those in
-# ./include, and installs it with its headers, a CMake package and a pkg-config file.
-# DEPENDS names the framework libraries that its public headers need.
+# ./include and the GENERATED_HEADERS (paths below include/ in the build directory), and installs
+# it with its headers, a CMake package and a pkg-config file. DEPENDS names the framework libraries
+# that its public headers need.
+#
+# The sources are compiled once, into the object library Kemro5<Name>Objects, which the shared
+# library and the library's own tests (kemro_add_test) both link: the tests reach internal
+# functions without their being exported, and never hold a second copy of the library. Private
+# dependencies go on the object library as PUBLIC, so that the tests link them too; its src/ is
+# on the tests' include path.
 function(kemro_add_library name)
-    cmake_parse_arguments(PARSE_ARGV 1 arg "" "INTERFACE_NUMBER;DESCRIPTION" "DEPENDS;SOURCES")
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "INTERFACE_NUMBER;DESCRIPTION"
+        "DEPENDS;GENERATED_HEADERS;SOURCES")
     set(target Kemro5${name})
+    set(objects ${target}Objects)
     list(TRANSFORM arg_DEPENDS PREPEND Kemro5)
 
-    add_library(${target} SHARED ${arg_SOURCES})
+    add_library(${objects} OBJECT ${arg_SOURCES})
+    target_include_directories(${objects} PUBLIC
+        include ${CMAKE_CURRENT_BINARY_DIR}/include src)
+    target_link_libraries(${objects} PUBLIC ${arg_DEPENDS} KemroInternal)
+
+    add_library(${target} SHARED)
     add_library(Kemro5::${name} ALIAS ${target})
+    target_link_libraries(${target} PRIVATE ${objects})
     target_compile_features(${target} PUBLIC cxx_std_20)
     target_include_directories(${target} PUBLIC
         $<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}/include>
+        $<BUILD_INTERFACE:${CMAKE_CURRENT_BINARY_DIR}/include>
         $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
     target_link_libraries(${target} PUBLIC ${arg_DEPENDS})
     set_target_properties(${target} PROPERTIES
@@ -31,8 +47,15 @@ function(kemro_add_library name)
 
     install(TARGETS ${target} EXPORT ${target}Targets)
     install(DIRECTORY include/ TYPE INCLUDE)
+    foreach(header IN LISTS arg_GENERATED_HEADERS)
+        cmake_path(GET header PARENT_PATH directory)
+        install(FILES ${CMAKE_CURRENT_BINARY_DIR}/include/${header}
+            DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/${directory})
+    endforeach()
     _kemro_install_cmake_package(${target} "${arg_DEPENDS}")
     _kemro_install_pkg_config(${target} "${arg_DESCRIPTION}" "${arg_DEPENDS}")
+    # Tells kemro_add_test in the library's tests/ whose objects and fixtures to link.
+    set(KEMRO_LIBRARY ${name} PARENT_SCOPE)
 endfunction()
 
 function(_kemro_install_cmake_package target dependencies)

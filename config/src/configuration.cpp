@@ -1,6 +1,6 @@
 #include <kemro/config/configuration.h>
 
-#include "orderedmap.h"
+#include <kemro/internal/orderedmap.h>
 
 #include <kemro/config/optionbase.h>
 #include <kemro/config/rawconfig.h>

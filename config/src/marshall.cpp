@@ -7,7 +7,7 @@
 #include <kemro/utils/semver.h>
 #include <kemro/utils/stringutils.h>
 
-#include <stdexcept>
+#include <kemro/internal/leadingint.h>
 
 namespace kemro {
 
@@ -20,13 +20,12 @@ bool unmarshallOption(bool &value, const RawConfig &node, bool /*partial*/) {
 
 void marshallOption(RawConfig &node, int value) { node.setValue(std::to_string(value)); }
 
-bool unmarshallOption(int &value, const RawConfig &node, bool /*partial*/) try {
-    value = std::stoi(node.value());
-    return true;
-} catch (const std::invalid_argument &) {
-    return false;
-} catch (const std::out_of_range &) {
-    return false;
+bool unmarshallOption(int &value, const RawConfig &node, bool /*partial*/) {
+    const auto parsed = parseLeadingInt(node.value());
+    if (parsed) {
+        value = *parsed;
+    }
+    return parsed.has_value();
 }
 
 void marshallOption(RawConfig &node, const std::string &value) { node.setValue(value); }

@@ -1,6 +1,6 @@
 #include <kemro/config/rawconfig.h>
 
-#include "orderedmap.h"
+#include <kemro/internal/orderedmap.h>
 
 #include <kemro/utils/log.h>
 

@@ -1,4 +1,6 @@
 #include <kemro/config/option.h>
+#include <kemro/core/event.h>
+#include <kemro/core/version.h>
 #include <kemro/utils/key.h>
 #include <kemro/utils/log.h>
 
@@ -11,5 +13,6 @@ class AddonConfig : public kemro::Configuration {
 int main() {
     kemro::RawConfig saved;
     AddonConfig().save(saved);
-    KEMRO_LOG(Info) << saved;
+    const kemro::Event reloaded(kemro::EventType::GlobalConfigReloaded);
+    KEMRO_LOG(Info) << KEMRO_VERSION_STRING << " " << saved << " " << reloaded.isAccepted();
 }

@@ -1,6 +1,6 @@
 #include <kemro/utils/color.h>
 
-#include "ascii.h"
+#include <kemro/internal/ascii.h>
 
 #include <fmt/format.h>
 

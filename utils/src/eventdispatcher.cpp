@@ -1,6 +1,6 @@
 #include <kemro/utils/eventdispatcher.h>
 
-#include <kemro/utils/event.h>
+#include <kemro/utils/eventloop.h>
 #include <kemro/utils/fs.h>
 #include <kemro/utils/unixfd.h>
 

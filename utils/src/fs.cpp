@@ -1,6 +1,6 @@
 #include <kemro/utils/fs.h>
 
-#include "retry.h"
+#include <kemro/internal/retry.h>
 
 #include <kemro/utils/standardpath.h>
 #include <kemro/utils/unixfd.h>

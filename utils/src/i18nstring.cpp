@@ -1,7 +1,7 @@
 #include <kemro/utils/i18nstring.h>
 
-#include "ascii.h"
-#include "environment.h"
+#include <kemro/internal/ascii.h>
+#include <kemro/internal/environment.h>
 
 namespace kemro {
 namespace {

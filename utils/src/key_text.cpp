@@ -1,8 +1,9 @@
 #include <kemro/utils/key.h>
 
-#include "findrow.h"
 #include "keytables.h"
-#include "leadingint.h"
+
+#include <kemro/internal/findrow.h>
+#include <kemro/internal/leadingint.h>
 
 #include <kemro/utils/i18n.h>
 #include <kemro/utils/log.h>

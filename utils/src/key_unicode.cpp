@@ -1,8 +1,9 @@
 #include <kemro/utils/key.h>
 
-#include "findrow.h"
 #include "inrange.h"
 #include "keytables.h"
+
+#include <kemro/internal/findrow.h>
 
 #include <kemro/utils/utf8.h>
 

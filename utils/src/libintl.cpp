@@ -1,9 +1,10 @@
 #include <kemro/utils/libintl.h>
 
-#include "environment.h"
 #include "messagecatalog.h"
 #include "readfile.h"
 #include "stringhash.h"
+
+#include <kemro/internal/environment.h>
 
 #include <kemro/utils/misc.h>
 #include <kemro/utils/stringutils.h>

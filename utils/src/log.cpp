@@ -1,6 +1,6 @@
 #include <kemro/utils/log.h>
 
-#include "leadingint.h"
+#include <kemro/internal/leadingint.h>
 
 #include <kemro/utils/stringutils.h>
 

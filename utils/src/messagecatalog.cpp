@@ -1,6 +1,6 @@
 #include "messagecatalog.h"
 
-#include "findrow.h"
+#include <kemro/internal/findrow.h>
 
 #include <algorithm>
 #include <array>

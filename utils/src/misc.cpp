@@ -1,7 +1,7 @@
 #include <kemro/utils/misc.h>
 
-#include "environment.h"
-#include "retry.h"
+#include <kemro/internal/environment.h>
+#include <kemro/internal/retry.h>
 
 #include <kemro/utils/fs.h>
 #include <kemro/utils/log.h>

@@ -1,6 +1,6 @@
 #include <kemro/utils/semver.h>
 
-#include "ascii.h"
+#include <kemro/internal/ascii.h>
 
 #include <kemro/utils/log.h>
 #include <kemro/utils/stringutils.h>

@@ -1,6 +1,6 @@
 #include "standarddirectories.h"
 
-#include "environment.h"
+#include <kemro/internal/environment.h>
 
 #include <kemro/utils/fs.h>
 #include <kemro/utils/stringutils.h>

@@ -1,8 +1,9 @@
 #include <kemro/utils/standardpath.h>
 
-#include "environment.h"
 #include "savefile.h"
 #include "standarddirectories.h"
+
+#include <kemro/internal/environment.h>
 
 #include <kemro/utils/fs.h>
 #include <kemro/utils/misc.h>

@@ -1,7 +1,8 @@
 #include <kemro/utils/standardpath.h>
 
-#include "retry.h"
 #include "savefile.h"
+
+#include <kemro/internal/retry.h>
 
 #include <unistd.h>
 

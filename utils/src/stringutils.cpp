@@ -1,6 +1,6 @@
 #include <kemro/utils/stringutils.h>
 
-#include "ascii.h"
+#include <kemro/internal/ascii.h>
 
 #include <algorithm>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "uvloop.h"
 
-#include <kemro/utils/event.h>
+#include <kemro/utils/eventloop.h>
 #include <kemro/utils/log.h>
 #include <kemro/utils/unixfd.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <kemro/utils/event.h>
+#include <kemro/utils/eventloop.h>
 
 #include <gtest/gtest.h>
 #include <unistd.h>

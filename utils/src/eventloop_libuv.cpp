@@ -1,4 +1,4 @@
-#include <kemro/utils/event.h>
+#include <kemro/utils/eventloop.h>
 
 #include "uvloop.h"
 

@@ -1,6 +1,6 @@
-// The part of the event interface that needs no back end; the loop is in event_libuv.cpp.
+// The part of the event interface that needs no back end; the loop is in eventloop_libuv.cpp.
 
-#include <kemro/utils/event.h>
+#include <kemro/utils/eventloop.h>
 
 #include "microseconds.h"
 

@@ -1,6 +1,6 @@
-#include <kemro/utils/event.h>
+#include <kemro/utils/eventloop.h>
 
-#include "../src/microseconds.h"
+#include "microseconds.h"
 
 #include <kemro/testing/descriptors.h>
 #include <kemro/testing/logcapture.h>

@@ -1,8 +1,8 @@
 // Each case has a twin that does the same work on bare libuv.
 
 #include <kemro/testing/descriptors.h>
-#include <kemro/utils/event.h>
 #include <kemro/utils/eventdispatcher.h>
+#include <kemro/utils/eventloop.h>
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <kemro/utils/export.h>
+
+// The core library exports only what is marked KEMRO_EXPORT.
+//
+// Addons link against interface number 7, so everything exported here is ABI. A class template in a
+// public header exports nothing by itself: each user instantiates it. The core exports a template
+// instance only where the process needs one copy of it:
+// - the option, marshaller and constraint instances over the core's own types (its enumerations
+//   and their name tables) that its configuration classes hold. They are declared
+//   `extern template class KEMRO_EXPORT ...` beside the configuration class and instantiated in its
+//   source, so that an addon that reads or edits such an option uses the core's copy and its
+//   behaviour cannot drift from the core's.
+// No other template instance is exported. Classes tested with dynamic_cast across the library
+// boundary have an out-of-line virtual destructor in the core, so that their type information is
+// unique.
