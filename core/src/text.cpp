@@ -1,0 +1,178 @@
+#include <kemro/core/text.h>
+
+#include <kemro/utils/utf8.h>
+
+#include <iterator>
+#include <ostream>
+#include <stdexcept>
+#include <string_view>
+#include <utility>
+
+namespace kemro {
+
+namespace {
+
+struct Segment {
+    std::string text;
+    TextFormatFlags format;
+};
+
+// The validator stops at a NUL, so a NUL would let whatever follows it in unchecked.
+bool isValidSegment(std::string_view text) {
+    return kemro_utf8_strnlen_validated(text.data(), text.size()) != utf8::invalidLength &&
+           text.find('\0') == std::string_view::npos;
+}
+
+} // namespace
+
+class TextPrivate {
+public:
+    const Segment &at(int index) const {
+        if (index < 0 || static_cast<std::size_t>(index) >= segments.size()) {
+            throw std::out_of_range("Text segment index out of range");
+        }
+        return segments[index];
+    }
+
+    std::vector<Segment> segments;
+    int cursor = -1;
+};
+
+Text::Text() : d_(std::make_unique<TextPrivate>()) {}
+
+Text::Text(std::string text, TextFormatFlags format) : Text() { append(std::move(text), format); }
+
+Text::Text(const Text &other) : d_(std::make_unique<TextPrivate>(*other.d_)) {}
+
+Text::Text(Text &&other) noexcept = default;
+
+Text &Text::operator=(const Text &other) {
+    if (this == &other) {
+        return *this;
+    }
+    if (d_) {
+        *d_ = *other.d_;
+    } else {
+        d_ = std::make_unique<TextPrivate>(*other.d_);
+    }
+    return *this;
+}
+
+Text &Text::operator=(Text &&other) noexcept = default;
+
+Text::~Text() = default;
+
+void Text::append(std::string text, TextFormatFlags format) {
+    if (!isValidSegment(text)) {
+        throw std::invalid_argument("Invalid utf8 string");
+    }
+    d_->segments.push_back({std::move(text), format});
+}
+
+void Text::append(Text other) {
+    auto &moved = other.d_->segments;
+    d_->segments.insert(d_->segments.end(), std::make_move_iterator(moved.begin()),
+                        std::make_move_iterator(moved.end()));
+}
+
+void Text::clear() {
+    d_->segments.clear();
+    d_->cursor = -1;
+}
+
+int Text::cursor() const { return d_->cursor; }
+
+void Text::setCursor(int position) { d_->cursor = position; }
+
+std::size_t Text::size() const { return d_->segments.size(); }
+
+bool Text::empty() const { return d_->segments.empty(); }
+
+const std::string &Text::stringAt(int index) const { return d_->at(index).text; }
+
+TextFormatFlags Text::formatAt(int index) const { return d_->at(index).format; }
+
+std::string Text::toString() const {
+    std::string joined;
+    joined.reserve(textLength());
+    for (const auto &segment : d_->segments) {
+        joined += segment.text;
+    }
+    return joined;
+}
+
+std::string Text::toStringForCommit() const {
+    std::string joined;
+    for (const auto &segment : d_->segments) {
+        if (!segment.format.test(TextFormatFlag::NoCommit)) {
+            joined += segment.text;
+        }
+    }
+    return joined;
+}
+
+std::size_t Text::textLength() const {
+    std::size_t length = 0;
+    for (const auto &segment : d_->segments) {
+        length += segment.text.size();
+    }
+    return length;
+}
+
+Text Text::normalize() const {
+    Text result;
+    auto &merged = result.d_->segments;
+    Segment pending;
+    for (const auto &segment : d_->segments) {
+        if (segment.text.empty()) {
+            continue;
+        }
+        if (segment.format == pending.format) {
+            pending.text += segment.text;
+            continue;
+        }
+        if (!pending.text.empty()) {
+            merged.push_back(std::move(pending));
+        }
+        pending = segment;
+    }
+    if (!pending.text.empty()) {
+        merged.push_back(std::move(pending));
+    }
+    result.d_->cursor = d_->cursor;
+    return result;
+}
+
+std::vector<Text> Text::splitByLine() const {
+    std::vector<Text> lines(1);
+    for (const auto &segment : d_->segments) {
+        if (segment.text.empty()) {
+            continue;
+        }
+        std::string_view rest = segment.text;
+        for (auto newline = rest.find('\n'); newline != std::string_view::npos;
+             newline = rest.find('\n')) {
+            lines.back().d_->segments.push_back(
+                {std::string(rest.substr(0, newline)), segment.format});
+            lines.emplace_back();
+            rest.remove_prefix(newline + 1);
+        }
+        lines.back().d_->segments.push_back({std::string(rest), segment.format});
+    }
+    return lines;
+}
+
+std::ostream &operator<<(std::ostream &out, const Text &text) {
+    out << "Text(";
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto index = static_cast<int>(i);
+        if (i > 0) {
+            out << ", ";
+        }
+        out << "<" << text.stringAt(index)
+            << ", flag=" << static_cast<std::int32_t>(text.formatAt(index).toInteger()) << ">";
+    }
+    return out << ", cursor=" << text.cursor() << ")";
+}
+
+} // namespace kemro
