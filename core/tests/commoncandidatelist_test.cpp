@@ -189,6 +189,7 @@ TEST(CommonCandidateList, CursorMovement) {
         bool includeUnselected, keepInSamePage, forward;
         int cursor, page;
         int expectedCursor, expectedPage;
+        int count = 12;
     };
     const std::set<int> all{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
     const Case cases[] = {
@@ -215,11 +216,13 @@ TEST(CommonCandidateList, CursorMovement) {
         {"all placeholders, nothing highlighted", all, true, false, true, -1, 0, -1, 0},
         {"all placeholders, cursor elsewhere", all, false, false, false, 7, 0, 7, 0},
         {"page of placeholders", {5, 6, 7, 8, 9}, false, true, true, -1, 1, -1, 1},
+        {"a lone candidate forward", {}, false, false, true, 0, 0, 0, 0, 1},
+        {"a lone candidate backward", {}, false, false, false, 0, 0, 0, 0, 1},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         CommonCandidateList list;
-        fill(list, 12, c.placeHolders);
+        fill(list, c.count, c.placeHolders);
         list.setCursorIncludeUnselected(c.includeUnselected);
         list.setCursorKeepInSamePage(c.keepInSamePage);
         list.setPage(c.page);
@@ -228,16 +231,6 @@ TEST(CommonCandidateList, CursorMovement) {
         EXPECT_EQ(list.globalCursorIndex(), c.expectedCursor);
         EXPECT_EQ(list.currentPage(), c.expectedPage);
     }
-}
-
-TEST(CommonCandidateList, SingleCandidateStaysHighlighted) {
-    CommonCandidateList list;
-    fill(list, 1);
-    list.setGlobalCursorIndex(0);
-    list.nextCandidate();
-    EXPECT_EQ(list.globalCursorIndex(), 0);
-    list.prevCandidate();
-    EXPECT_EQ(list.globalCursorIndex(), 0);
 }
 
 TEST(CommonCandidateList, EditingKeepsCursorAndPageConsistent) {
