@@ -1,14 +1,31 @@
 #include <kemro/utils/connectableobject.h>
 
-#include "stringhash.h"
-
 #include <optional>
+#include <string>
+#include <unordered_map>
 
 namespace kemro {
+namespace {
+
+struct SignalKeyHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const noexcept { return SignalKey::hashOf(name); }
+    std::size_t operator()(const SignalKey &key) const noexcept { return key.hash; }
+};
+
+struct SignalKeyEqual {
+    using is_transparent = void;
+    static std::string_view nameOf(std::string_view name) noexcept { return name; }
+    static std::string_view nameOf(const SignalKey &key) noexcept { return key.name; }
+    bool operator()(const auto &a, const auto &b) const noexcept { return nameOf(a) == nameOf(b); }
+};
+
+} // namespace
 
 class ConnectableObjectPrivate {
 public:
-    StringMap<std::unique_ptr<SignalBase>> signals;
+    std::unordered_map<std::string, std::unique_ptr<SignalBase>, SignalKeyHash, SignalKeyEqual>
+        signals;
     bool destroyed = false;
     std::optional<SignalAdaptor<ConnectableObject::Destroyed>> destroyedAdaptor;
 };
@@ -28,7 +45,11 @@ void ConnectableObject::destroy() {
 }
 
 SignalBase *ConnectableObject::findSignal(std::string_view name) const {
-    const auto found = d_->signals.find(name);
+    return findSignal(SignalKey(name));
+}
+
+SignalBase *ConnectableObject::findSignal(const SignalKey &key) const {
+    const auto found = d_->signals.find(key);
     return found == d_->signals.end() ? nullptr : found->second.get();
 }
 

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdlib>
 #include <new>
+#include <vector>
 
 namespace {
 int allocations = 0;
@@ -43,6 +44,21 @@ TEST(Allocations, AnEmissionAllocatesOnlyItsSnapshot) {
         signal.connect([large = std::array<int, 32>{i}] { return large[0]; });
     }
     EXPECT_EQ(allocationsOf([&] { signal(); }), 1);
+}
+
+TEST(Allocations, AnEmissionToAFewDozenHandlersAllocatesNothing) {
+    Signal<int()> signal;
+    std::vector<Connection> connections;
+    for (int i = 0; i < 31; ++i) {
+        connections.push_back(signal.connect([i] { return i; }));
+    }
+    EXPECT_EQ(allocationsOf([&] { signal(); }), 0);
+    // A handler that is disconnected while it runs is freed when the emission ends.
+    signal.connect([&] {
+        connections[0].disconnect();
+        return 0;
+    });
+    EXPECT_EQ(allocationsOf([&] { signal(); }), 0);
 }
 
 TEST(Allocations, KeysAllocateOnlyTheirPrintedText) {

@@ -3,6 +3,8 @@
 #include <kemro/utils/export.h>
 #include <kemro/utils/signals.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,6 +19,23 @@
     }
 
 namespace kemro {
+
+/// A signal's name with its hash, which each kind of signal computes once, at compile time.
+struct SignalKey {
+    /// FNV-1a: simple enough to run at compile time.
+    static constexpr std::size_t hashOf(std::string_view name) noexcept {
+        std::uint64_t value = 14695981039346656037U;
+        for (const char c : name) {
+            value = (value ^ static_cast<unsigned char>(c)) * 1099511628211U;
+        }
+        return static_cast<std::size_t>(value);
+    }
+
+    explicit constexpr SignalKey(std::string_view name) noexcept : name(name), hash(hashOf(name)) {}
+
+    std::string_view name;
+    std::size_t hash;
+};
 
 template <typename Kind>
 using SignalResult = typename TypedSignal<typename Kind::Signature>::Result;
@@ -60,6 +79,7 @@ public:
 
     /// The signal registered under `name`, or null.
     SignalBase *findSignal(std::string_view name) const;
+    SignalBase *findSignal(const SignalKey &key) const;
 
 protected:
     /// Emits `Destroyed` now, unless that has happened. A derived destructor calls it first when
@@ -87,7 +107,8 @@ private:
 
     template <typename Kind>
     auto *signalOf() const {
-        return dynamic_cast<TypedSignal<typename Kind::Signature> *>(findSignal(Kind::name));
+        static constexpr SignalKey key(Kind::name);
+        return dynamic_cast<TypedSignal<typename Kind::Signature> *>(findSignal(key));
     }
 
     std::unique_ptr<ConnectableObjectPrivate> d_;

@@ -1,12 +1,13 @@
 #pragma once
 
-#include <kemro/utils/export.h>
-#include <kemro/utils/intrusivelist.h>
-
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <iterator>
+#include <kemro/utils/export.h>
 #include <memory>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -16,6 +17,81 @@ template <typename T>
 class HandlerTable;
 template <typename T>
 class HandlerTableView;
+
+namespace handlertable {
+
+/// Where a handler lives. It stays allocated while a view that may hold it is alive.
+struct NodeBase {
+    NodeBase() = default;
+    virtual ~NodeBase() = default;
+    NodeBase(const NodeBase &) = delete;
+    NodeBase &operator=(const NodeBase &) = delete;
+
+    // Links the nodes that wait for the views to end; retiring a node never allocates.
+    NodeBase *nextRetired = nullptr;
+};
+
+template <typename T>
+struct Node final : NodeBase {
+    explicit Node(T handler) : handler(std::in_place, std::move(handler)) {}
+
+    std::optional<T> handler;
+};
+
+/// What a table, its entries and its views share; it lives as long as any of them. Nothing here
+/// needs atomics: a table is used by one thread at a time.
+class Core {
+public:
+    void pin() noexcept { ++users_; }
+    static void unpin(Core *core) noexcept {
+        if (--core->users_ == 0) {
+            delete core;
+        }
+    }
+
+    void beginView() noexcept {
+        ++views_;
+        pin();
+    }
+    static void endView(Core *core) noexcept {
+        if (--core->views_ == 0) {
+            core->freeRetired();
+        }
+        unpin(core);
+    }
+
+    void add(NodeBase *node) { entries_.push_back(node); }
+    void remove(NodeBase *node) noexcept { std::erase(entries_, node); }
+    /// The node's handler is gone; a view taken before may still point at the node.
+    void retire(NodeBase *node) noexcept {
+        if (views_ == 0) {
+            delete node;
+        } else {
+            node->nextRetired = std::exchange(retired_, node);
+        }
+    }
+    void forgetEntries() noexcept { entries_.clear(); }
+
+    /// In the order of their registration; contiguous, so that a view copies them at once.
+    std::span<NodeBase *const> entries() const noexcept { return entries_; }
+
+private:
+    ~Core() = default;
+
+    void freeRetired() noexcept {
+        while (retired_) {
+            delete std::exchange(retired_, retired_->nextRetired);
+        }
+    }
+
+    std::vector<NodeBase *> entries_;
+    // Taken out of the table during a view, freed when the last view ends.
+    NodeBase *retired_ = nullptr;
+    std::size_t views_ = 0;
+    std::size_t users_ = 0;
+};
+
+} // namespace handlertable
 
 /// Lets an owner hold the entries of tables of any handler type.
 class KEMRO_EXPORT HandlerTableEntryBase {
@@ -29,28 +105,26 @@ public:
 
 /// Owns one registered handler. Destroying the entry unregisters and destroys the handler.
 template <typename T>
-class HandlerTableEntry : public HandlerTableEntryBase {
+class HandlerTableEntry final : public HandlerTableEntryBase {
 public:
-    explicit HandlerTableEntry(T handler)
-        : holder_(std::make_shared<std::optional<T>>(std::move(handler))) {}
-    ~HandlerTableEntry() override { holder_->reset(); }
-
-private:
-    friend class HandlerTableView<T>;
-
-    // Shared with the views, which find it empty once the entry is gone.
-    std::shared_ptr<std::optional<T>> holder_;
-};
-
-template <typename T>
-class ListHandlerTableEntry final : public HandlerTableEntry<T> {
-public:
-    using HandlerTableEntry<T>::HandlerTableEntry;
+    ~HandlerTableEntry() override {
+        core_->remove(node_);
+        // The handler's destruction may run any code, so the node waits until it is over.
+        node_->handler.reset();
+        core_->retire(node_);
+        handlertable::Core::unpin(core_);
+    }
 
 private:
     friend class HandlerTable<T>;
 
-    IntrusiveListNode node_;
+    HandlerTableEntry(handlertable::Core *core, handlertable::Node<T> *node) noexcept
+        : core_(core), node_(node) {
+        core_->pin();
+    }
+
+    handlertable::Core *core_;
+    handlertable::Node<T> *node_;
 };
 
 /// A snapshot of a table that can be walked while entries, or the table, come and go: handlers
@@ -59,7 +133,7 @@ private:
 /// It yields each handler in place. Call a copy if the handler may destroy its own entry.
 template <typename T>
 class HandlerTableView {
-    using Holders = std::vector<std::shared_ptr<std::optional<T>>>;
+    using Node = handlertable::Node<T>;
 
 public:
     class iterator {
@@ -72,7 +146,7 @@ public:
 
         iterator() = default;
 
-        T &operator*() const noexcept { return ***position_; }
+        T &operator*() const noexcept { return *(*position_)->handler; }
         T *operator->() const noexcept { return &**this; }
         iterator &operator++() noexcept { return *this = iterator(position_ + 1, end_); }
         iterator operator++(int) noexcept { return std::exchange(*this, {position_ + 1, end_}); }
@@ -80,52 +154,99 @@ public:
 
     private:
         friend class HandlerTableView;
-        using Position = typename Holders::const_iterator;
+        using Position = Node *const *;
 
         iterator(Position from, Position end) noexcept : position_(from), end_(end) {
-            while (position_ != end_ && !(*position_)->has_value()) {
+            while (position_ != end_ && !(*position_)->handler) {
                 ++position_;
             }
         }
 
-        Position position_;
-        Position end_;
+        Position position_ = nullptr;
+        Position end_ = nullptr;
     };
 
-    using EntryIterator = IntrusiveListIterator<const ListHandlerTableEntry<T>>;
-
-    HandlerTableView(EntryIterator first, EntryIterator last) {
-        holders_.reserve(std::distance(first, last));
-        for (; first != last; ++first) {
-            holders_.push_back(first->holder_);
+    // Leaves the inline storage unwritten, which an empty view never reads.
+    HandlerTableView() noexcept {} // NOLINT(modernize-use-equals-default)
+    ~HandlerTableView() {
+        if (core_) {
+            handlertable::Core::endView(core_);
         }
     }
 
-    iterator begin() const noexcept { return {holders_.begin(), holders_.end()}; }
-    iterator end() const noexcept { return {holders_.end(), holders_.end()}; }
+    HandlerTableView(const HandlerTableView &) = delete;
+    HandlerTableView &operator=(const HandlerTableView &) = delete;
+
+    iterator begin() const noexcept { return {nodes_.data(), nodes_.data() + nodes_.size()}; }
+    iterator end() const noexcept {
+        return {nodes_.data() + nodes_.size(), nodes_.data() + nodes_.size()};
+    }
 
 private:
-    Holders holders_;
+    friend class HandlerTable<T>;
+
+    // Enough for the handlers of nearly every signal, which then need no allocation.
+    static constexpr std::size_t inlineSize = 32;
+
+    explicit HandlerTableView(handlertable::Core *core) {
+        const auto entries = core->entries();
+        Node **storage = inline_.data();
+        if (entries.size() > inlineSize) {
+            heap_.resize(entries.size());
+            storage = heap_.data();
+        }
+        // Every entry of a table of `T` is a `Node<T>`.
+        std::ranges::transform(entries, storage,
+                               [](auto *node) { return static_cast<Node *>(node); });
+        nodes_ = {storage, entries.size()};
+        core->beginView();
+        core_ = core;
+    }
+
+    handlertable::Core *core_ = nullptr;
+    std::span<Node *const> nodes_;
+    std::vector<Node *> heap_;
+    std::array<Node *, inlineSize> inline_;
 };
 
 /// Handlers in the order of their registration, each owned by whoever registered it.
 template <typename T>
 class HandlerTable {
 public:
+    HandlerTable() = default;
+    ~HandlerTable() {
+        if (core_) {
+            core_->forgetEntries();
+            handlertable::Core::unpin(core_);
+        }
+    }
+
+    HandlerTable(const HandlerTable &) = delete;
+    HandlerTable &operator=(const HandlerTable &) = delete;
+
     [[nodiscard]] std::unique_ptr<HandlerTableEntry<T>> add(T handler) {
-        auto entry = std::make_unique<Entry>(std::move(handler));
-        entries_.push_back(*entry);
+        if (!core_) {
+            core_ = new handlertable::Core;
+            core_->pin();
+        }
+        auto node = std::make_unique<handlertable::Node<T>>(std::move(handler));
+        std::unique_ptr<HandlerTableEntry<T>> entry(new HandlerTableEntry<T>(core_, node.get()));
+        // From here the entry owns the node, even if registering it fails.
+        core_->add(node.release());
         return entry;
     }
 
-    HandlerTableView<T> view() const { return {entries_.begin(), entries_.end()}; }
-    std::size_t size() const noexcept { return entries_.size(); }
-    bool empty() const noexcept { return entries_.empty(); }
+    HandlerTableView<T> view() const {
+        if (empty()) {
+            return {};
+        }
+        return HandlerTableView<T>(core_);
+    }
+    std::size_t size() const noexcept { return core_ ? core_->entries().size() : 0; }
+    bool empty() const noexcept { return size() == 0; }
 
 private:
-    using Entry = ListHandlerTableEntry<T>;
-
-    IntrusiveList<Entry, IntrusiveListMemberNodeGetter<Entry, &Entry::node_>> entries_;
+    handlertable::Core *core_ = nullptr;
 };
 
 } // namespace kemro
