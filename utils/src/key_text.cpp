@@ -1,5 +1,6 @@
 #include <kemro/utils/key.h>
 
+#include "keynameindex.h"
 #include "keytables.h"
 
 #include <kemro/internal/findrow.h>
@@ -146,12 +147,8 @@ std::string Key::toString(KeyStringFormat format) const {
 }
 
 KeySym Key::keySymFromString(std::string_view name) noexcept {
-    if (const auto *row = findRow(keyNameList, name)) {
-        return static_cast<KeySym>(keyValueByNameOffset[row - keyNameList.data()]);
-    }
-    const auto legacyName = [](const KeyText &row) { return std::string_view(row.text); };
-    if (const auto *row = findRow(keyNameListCompat, name, legacyName)) {
-        return static_cast<KeySym>(row->value);
+    if (const auto value = findKeyNameValue(name)) {
+        return static_cast<KeySym>(*value);
     }
     return keySymFromCharacter(name);
 }

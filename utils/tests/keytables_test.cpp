@@ -1,3 +1,4 @@
+#include "keynameindex.h"
 #include "keytables.h"
 
 #include <kemro/utils/key.h>
@@ -7,6 +8,8 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace kemro {
 namespace {
@@ -55,6 +58,45 @@ TEST(KeyTables, EveryLegacyCharacterConvertsBackToASymbolOfTheSameCharacter) {
         const auto sym = Key::keySymFromUnicode(row.unicode);
         EXPECT_LE(sym, keysym_to_unicode_tab.back().keysym);
         EXPECT_EQ(Key::keySymToUnicode(sym), row.unicode);
+    }
+}
+
+} // namespace
+} // namespace kemro
+
+namespace kemro {
+namespace {
+
+/// What the binary searches of the name tables give.
+std::optional<std::uint32_t> searchedValue(std::string_view name) {
+    if (const auto found = std::ranges::lower_bound(keyNameList, name);
+        found != keyNameList.end() && *found == name) {
+        return keyValueByNameOffset[found - keyNameList.begin()];
+    }
+    const auto legacyName = [](const KeyText &row) { return std::string_view(row.text); };
+    if (const auto found = std::ranges::lower_bound(keyNameListCompat, name, {}, legacyName);
+        found != keyNameListCompat.end() && legacyName(*found) == name) {
+        return found->value;
+    }
+    return std::nullopt;
+}
+
+TEST(KeyTables, TheNameIndexAnswersAsTheSearchesDo) {
+    std::vector<std::string> names = {"", "€", std::string("Tab\0", 4), std::string("\0Tab", 4)};
+    for (const auto view : keyNameList) {
+        const std::string name(view);
+        names.push_back(name);
+        names.push_back(name.substr(0, name.size() - 1));
+        names.push_back(name + 'x');
+        auto flipped = name;
+        flipped[0] = static_cast<char>(flipped[0] ^ 0x20);
+        names.push_back(flipped);
+    }
+    for (const auto &row : keyNameListCompat) {
+        names.emplace_back(row.text);
+    }
+    for (const auto &name : names) {
+        EXPECT_EQ(findKeyNameValue(name), searchedValue(name)) << name;
     }
 }
 

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace kemro {
+
+/// The value of a key symbol name, or else of a legacy name, as a binary search of those tables
+/// would find it; the index that answers is built from them on first use.
+std::optional<std::uint32_t> findKeyNameValue(std::string_view name) noexcept;
+
+} // namespace kemro
