@@ -1,6 +1,8 @@
 #include <kemro/core/simpleaction.h>
 #include <kemro/core/statusarea.h>
 
+#include <cstddef>
+#include <iterator>
 #include <unordered_map>
 
 namespace kemro {
@@ -24,15 +26,6 @@ public:
 // are, a change has nobody to tell.
 void StatusAreaPrivate::requestUpdate() const {}
 
-namespace {
-
-bool isGroup(StatusGroup group) {
-    return group == StatusGroup::BeforeInputMethod || group == StatusGroup::InputMethod ||
-           group == StatusGroup::AfterInputMethod;
-}
-
-} // namespace
-
 StatusArea::StatusArea(InputContext *ic) : d_(std::make_unique<StatusAreaPrivate>(ic)) { clear(); }
 
 StatusArea::~StatusArea() { destroy(); }
@@ -44,21 +37,14 @@ void StatusArea::clear() {
 }
 
 void StatusArea::addAction(StatusGroup group, Action *action) {
-    if (!isGroup(group)) {
+    // Each group's next action goes before the marker that ends the group.
+    Element *const ends[] = {&d_->beforeInputMethod, &d_->afterInputMethod, nullptr};
+    const auto index = static_cast<std::size_t>(group);
+    if (index >= std::size(ends)) {
         return;
     }
     removeChild(action);
-    switch (group) {
-    case StatusGroup::BeforeInputMethod:
-        insertChild(&d_->beforeInputMethod, action);
-        break;
-    case StatusGroup::InputMethod:
-        insertChild(&d_->afterInputMethod, action);
-        break;
-    case StatusGroup::AfterInputMethod:
-        addChild(action);
-        break;
-    }
+    insertChild(ends[index], action);
     // Replaces what an earlier addition kept, so that one pair answers for each action.
     auto &connections = d_->connections[action];
     connections.clear();
