@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace kemro::platform {
+
+/// What a failed script reports, by key.
+using ErrorValue = std::variant<std::string, std::int64_t>;
+using ErrorDictionary = std::map<std::string, ErrorValue, std::less<>>;
+
+inline constexpr std::string_view errorBriefMessageKey = "NSAppleScriptErrorBriefMessage";
+inline constexpr std::string_view errorNumberKey = "NSAppleScriptErrorNumber";
+/// The error number of a dismissed authorisation prompt.
+inline constexpr std::int64_t userCanceledErrorNumber = -128;
+
+/// How a command gets administrator rights: through an authorisation helper that asks the user
+/// (such as "pkexec"), or, with no helper, as the current user.
+struct Elevation {
+    std::vector<std::string> helper;
+};
+
+/// The current user when `CI` is set or the process already runs as root; "pkexec" otherwise.
+Elevation defaultElevation();
+
+/// A compiled script of the form `do shell script "<command>"`, optionally followed by
+/// `with administrator privileges`. The string literal takes `\\` and `\"` as escapes.
+class AppleScript {
+public:
+    static std::optional<AppleScript> compile(std::string_view source);
+
+    const std::string &command() const { return command_; }
+    bool withAdministratorPrivileges() const { return privileged_; }
+
+    /// Runs the command with "/bin/sh -c". None on success; otherwise the error, whose brief
+    /// message is the shell's own error output when it wrote any.
+    std::optional<ErrorDictionary> execute(const Elevation &elevation = defaultElevation()) const;
+
+private:
+    AppleScript(std::string command, bool privileged)
+        : command_(std::move(command)), privileged_(privileged) {}
+
+    std::string command_;
+    bool privileged_;
+};
+
+/// The source that runs `command` with administrator privileges, with the command escaped as a
+/// string literal.
+std::string administratorShellScript(std::string_view command);
+
+} // namespace kemro::platform

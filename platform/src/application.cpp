@@ -1,0 +1,12 @@
+#include <kemro/platform/application.h>
+
+namespace kemro::platform {
+
+AppDelegate::~AppDelegate() = default;
+
+Application &Application::shared() {
+    static Application application;
+    return application;
+}
+
+} // namespace kemro::platform

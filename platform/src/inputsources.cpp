@@ -1,0 +1,115 @@
+#include <kemro/platform/inputsources.h>
+
+#include "environment.h"
+#include "files.h"
+#include "registryformat.h"
+
+#include <kemro/platform/bundle.h>
+
+#include <algorithm>
+#include <functional>
+
+namespace kemro::platform {
+namespace {
+
+std::string defaultRegistryPath() {
+    if (auto path = environment("KEMRO_INPUT_SOURCE_REGISTRY")) {
+        return *path;
+    }
+    if (auto state = environment("XDG_STATE_HOME")) {
+        return *state + "/kemro5/inputsources";
+    }
+    return environment("HOME").value_or("") + "/.local/state/kemro5/inputsources";
+}
+
+bool matches(const InputSource &source, const InputSourceFilter &filter) {
+    return (!filter.bundleId || source.bundleId == *filter.bundleId) &&
+           (!filter.inputSourceId || source.id == *filter.inputSourceId);
+}
+
+/// Reads the registry, lets `change` edit it and saves the result, all under the lock, so that
+/// no other process's change in between is lost. `change` returns a status; only `noError`
+/// saves.
+int update(const std::string &path,
+           const std::function<int(std::vector<InputSource> &)> &change) {
+    const FileLock lock(path + ".lock");
+    if (!lock.locked()) {
+        return ioError;
+    }
+    const auto text = readExistingFile(path);
+    if (!text) {
+        return ioError;
+    }
+    auto sources = parseRegistry(*text);
+    if (const int status = change(sources); status != noError) {
+        return status;
+    }
+    return saveAtomically(path, formatRegistry(sources)) ? noError : ioError;
+}
+
+auto find(std::vector<InputSource> &sources, const InputSource &source) {
+    return std::find_if(sources.begin(), sources.end(), [&](const InputSource &known) {
+        return known.id == source.id && known.bundleId == source.bundleId;
+    });
+}
+
+} // namespace
+
+InputSourceRegistry::InputSourceRegistry() : path_(defaultRegistryPath()) {}
+
+std::optional<std::vector<InputSource>>
+InputSourceRegistry::list(const InputSourceFilter &filter, bool includeAllInstalled) const {
+    // Each change replaces the file whole, so reading needs no lock.
+    const auto text = readExistingFile(path_);
+    if (!text) {
+        return std::nullopt;
+    }
+    auto sources = parseRegistry(*text);
+    std::erase_if(sources, [&](const InputSource &source) {
+        return !matches(source, filter) || (!includeAllInstalled && !source.enabled);
+    });
+    return sources;
+}
+
+int InputSourceRegistry::select(const InputSource &source) const {
+    return update(path_, [&](std::vector<InputSource> &sources) {
+        const auto chosen = find(sources, source);
+        if (chosen == sources.end() || !chosen->enabled) {
+            return parameterError;
+        }
+        for (auto &known : sources) {
+            known.selected = false;
+        }
+        chosen->selected = true;
+        return noError;
+    });
+}
+
+int InputSourceRegistry::enable(const InputSource &source) const {
+    return update(path_, [&](std::vector<InputSource> &sources) {
+        const auto known = find(sources, source);
+        if (known == sources.end()) {
+            return parameterError;
+        }
+        known->enabled = true;
+        return noError;
+    });
+}
+
+int InputSourceRegistry::registerBundle(std::string_view bundlePath) const {
+    const auto text = readExistingFile(fixedPath(bundlePath) + "/Contents/InputSources.ini");
+    const auto manifest = text ? parseManifest(*text) : std::nullopt;
+    if (!manifest) {
+        return parameterError;
+    }
+    return update(path_, [&](std::vector<InputSource> &sources) {
+        for (const auto &added : sourcesOf(*manifest)) {
+            if (find(sources, added) == sources.end()) {
+                sources.push_back(added);
+            }
+        }
+        return noError;
+    });
+}
+
+} // namespace kemro::platform

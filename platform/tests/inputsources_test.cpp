@@ -1,0 +1,155 @@
+#include <kemro/platform/inputsources.h>
+
+#include "registryformat.h"
+
+#include <kemro/testing/environment.h>
+#include <kemro/testing/tempdir.h>
+
+#include <gmock/gmock.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <thread>
+
+namespace kemro::platform {
+namespace {
+
+using testing::ElementsAre;
+
+std::vector<std::string> ids(const std::optional<std::vector<InputSource>> &sources) {
+    std::vector<std::string> result;
+    for (const auto &source : sources.value()) {
+        result.push_back(source.id + (source.enabled ? "+" : "") + (source.selected ? "*" : ""));
+    }
+    return result;
+}
+
+class InputSources : public testing::Test {
+protected:
+    void SetUp() override {
+        root.write("Library/Input Methods/A.app/Contents/InputSources.ini",
+                   "BundleID = org.a\nInputModes = x, y\n");
+        root.write("B.app/Contents/InputSources.ini", "BundleID=org.b\nInputModes=x\n");
+    }
+
+    test::TempDir root;
+    test::ScopedEnvironment environment{{"KEMRO_BUNDLE_ROOT", root.path()}};
+    InputSourceRegistry registry{root / "state/registry"};
+};
+
+TEST_F(InputSources, RegisterListEnableAndSelect) {
+    EXPECT_THAT(ids(registry.list({}, true)), ElementsAre());
+    ASSERT_EQ(registry.registerBundle("/Library/Input Methods/A.app"), noError);
+    ASSERT_EQ(registry.registerBundle("/B.app"), noError);
+    EXPECT_THAT(ids(registry.list({}, true)), ElementsAre("org.a", "org.a.x", "org.a.y", "org.b",
+                                                          "org.b.x"));
+    EXPECT_THAT(ids(registry.list({}, false)), ElementsAre());
+
+    const InputSource ax{"org.a.x", "org.a"};
+    EXPECT_EQ(registry.select(ax), parameterError) << "disabled";
+    EXPECT_EQ(registry.enable({"org.a.x", "org.b"}), parameterError) << "wrong bundle";
+    EXPECT_EQ(registry.enable(ax), noError);
+    EXPECT_EQ(registry.enable({"org.b", "org.b"}), noError);
+    EXPECT_EQ(registry.select(ax), noError);
+    EXPECT_THAT(ids(registry.list({}, false)), ElementsAre("org.a.x+*", "org.b+"));
+    EXPECT_EQ(registry.select({"org.b", "org.b"}), noError);
+    EXPECT_THAT(ids(registry.list({}, false)), ElementsAre("org.a.x+", "org.b+*"));
+
+    EXPECT_THAT(ids(registry.list({"org.a", std::nullopt}, true)),
+                ElementsAre("org.a", "org.a.x+", "org.a.y"));
+    EXPECT_THAT(ids(registry.list({std::nullopt, "org.a.x"}, true)), ElementsAre("org.a.x+"));
+    EXPECT_THAT(ids(registry.list({"org.b", "org.a.x"}, true)), ElementsAre());
+
+    // Registering again keeps what the sources were.
+    ASSERT_EQ(registry.registerBundle("/B.app"), noError);
+    EXPECT_THAT(ids(registry.list({"org.b", std::nullopt}, true)), ElementsAre("org.b+*", "org.b.x"));
+}
+
+TEST_F(InputSources, RefusesBadBundles) {
+    root.write("Bad.app/Contents/InputSources.ini", "BundleID=org.\tbad\n");
+    root.write("Empty.app/Contents/InputSources.ini", "InputModes=x\n");
+    for (const char *bundle : {"/Missing.app", "/Bad.app", "/Empty.app"}) {
+        EXPECT_EQ(registry.registerBundle(bundle), parameterError) << bundle;
+    }
+    EXPECT_THAT(ids(registry.list({}, true)), ElementsAre());
+}
+
+TEST(InputSourceRegistryFile, SkipsLinesOfAnotherForm) {
+    const auto sources = parseRegistry("a\tb\t1\t0\n\nonly\tthree\t1\na\tb\t2\t0\n\tb\t0\t0\n"
+                                       "c\td\t0\t1\te\nc\td\t0\t1");
+    EXPECT_EQ(sources, (std::vector<InputSource>{{"a", "b", true, false}, {"c", "d", false, true}}));
+    EXPECT_EQ(parseRegistry(formatRegistry(sources)), sources);
+}
+
+TEST(InputSourceRegistryFile, DefaultsToTheStateDirectory) {
+    test::ScopedEnvironment environment{{"KEMRO_INPUT_SOURCE_REGISTRY", std::nullopt},
+                                        {"XDG_STATE_HOME", "/state"},
+                                        {"HOME", "/home/u"}};
+    EXPECT_EQ(InputSourceRegistry().path(), "/state/kemro5/inputsources");
+    unsetenv("XDG_STATE_HOME");
+    EXPECT_EQ(InputSourceRegistry().path(), "/home/u/.local/state/kemro5/inputsources");
+    setenv("KEMRO_INPUT_SOURCE_REGISTRY", "/elsewhere", 1);
+    EXPECT_EQ(InputSourceRegistry().path(), "/elsewhere");
+}
+
+TEST_F(InputSources, NoChangeIsLostWhenProcessesWriteAtOnce) {
+    constexpr int writers = 6;
+    constexpr int bundlesEach = 5;
+    for (int w = 0; w < writers; ++w) {
+        for (int b = 0; b < bundlesEach; ++b) {
+            const auto name = std::to_string(w) + "-" + std::to_string(b);
+            root.write(name + ".app/Contents/InputSources.ini", "BundleID=org." + name);
+        }
+    }
+    std::vector<pid_t> children;
+    for (int w = 0; w < writers; ++w) {
+        const pid_t child = fork();
+        ASSERT_NE(child, -1);
+        if (child == 0) {
+            int failures = 0;
+            for (int b = 0; b < bundlesEach; ++b) {
+                const auto name = std::to_string(w) + "-" + std::to_string(b);
+                failures += registry.registerBundle("/" + name + ".app") != noError;
+                failures += registry.enable({"org." + name, "org." + name}) != noError;
+            }
+            std::_Exit(failures);
+        }
+        children.push_back(child);
+    }
+    for (const pid_t child : children) {
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_EQ(registry.list({}, false).value().size(), std::size_t{writers * bundlesEach});
+}
+
+TEST_F(InputSources, AreNeverTornByAProcessThatIsKilledWhileSaving) {
+    for (int b = 0; b < 200; ++b) {
+        const auto n = std::to_string(b);
+        root.write("k" + n + ".app/Contents/InputSources.ini",
+                   "BundleID=org.k" + n + "\nInputModes=a,b,c,d");
+    }
+    for (int round = 0; round < 20; ++round) {
+        const pid_t child = fork();
+        ASSERT_NE(child, -1);
+        if (child == 0) {
+            for (int b = 0;; b = (b + 1) % 200) {
+                registry.registerBundle("/k" + std::to_string(b) + ".app");
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2 + round % 5));
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        // Whole sources in groups of five, as every save wrote them.
+        const auto sources = registry.list({}, true);
+        ASSERT_TRUE(sources);
+        ASSERT_EQ(sources->size() % 5, 0u);
+        ASSERT_EQ(formatRegistry(*sources), test::readFile(registry.path()));
+    }
+    EXPECT_EQ(registry.registerBundle("/k0.app"), noError) << "the lock died with its holder";
+}
+
+} // namespace
+} // namespace kemro::platform

@@ -1,0 +1,137 @@
+#include <kemro/platform/bundle.h>
+#include <kemro/platform/dates.h>
+#include <kemro/platform/dispatch.h>
+#include <kemro/platform/text.h>
+#include <kemro/platform/user.h>
+#include <kemro/platform/workspace.h>
+
+#include <kemro/testing/environment.h>
+#include <kemro/testing/tempdir.h>
+
+#include <gmock/gmock.h>
+#include <sys/stat.h>
+
+#include <thread>
+
+namespace kemro::platform {
+namespace {
+
+using namespace std::string_literals;
+
+TEST(Dates, ParseInternetDateTimes) {
+    const std::pair<std::string_view, std::optional<std::time_t>> cases[] = {
+        {"2024-03-05T14:03:09Z", 1709647389},
+        {"2024-03-05T16:03:09+02:00", 1709647389},
+        {"2024-03-05T13:33:09-00:30", 1709647389},
+        {"2024-02-29T00:00:00Z", 1709164800},
+        {"1970-01-01T00:00:00Z", 0},
+        {"2023-02-29T00:00:00Z", std::nullopt},
+        {"2024-13-01T00:00:00Z", std::nullopt},
+        {"2024-03-05T24:00:00Z", std::nullopt},
+        {"2024-03-05T14:03:09", std::nullopt},
+        {"2024-03-05T14:03:09+0200", std::nullopt},
+        {"2024-03-05 14:03:09Z", std::nullopt},
+        {"2024-03-05T14:03:09Zjunk", std::nullopt},
+        {"+024-03-05T14:03:09Z", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto &[text, time] : cases) {
+        EXPECT_EQ(parseIso8601(text), time) << text;
+    }
+}
+
+TEST(Dates, FormatInTheMediumStyle) {
+    test::ScopedEnvironment environment{{"TZ", "UTC"}};
+    tzset();
+    EXPECT_EQ(formatMediumDateTime(1709647389), "Mar 5, 2024, 14:03:09");
+}
+
+TEST(Url, ParsesAddressesWithASchemeAndNoBlanks) {
+    const std::pair<std::string_view, bool> cases[] = {
+        {"https://example.org/a?b#c", true}, {"mailto:x@y", true}, {"a+b.c-d:x", true},
+        {"https:", false}, {":x", false}, {"1http://x", false}, {"no-scheme", false},
+        {"https://a b", false}, {"https://a\nb", false}, {"ht_tp://x", false},
+    };
+    for (const auto &[text, valid] : cases) {
+        EXPECT_EQ(Url::parse(text).has_value(), valid) << text;
+    }
+}
+
+TEST(Url, OpensWithTheHandlerAsOneArgument) {
+    test::TempDir dir;
+    const auto record = dir / "opened";
+    const auto handler =
+        dir.write("bin/xdg-open", "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > '" + record + "'\n");
+    chmod(handler.c_str(), 0755);
+    test::ScopedEnvironment environment{{"PATH", dir / "bin"}};
+    ASSERT_TRUE(openUrl(*Url::parse("https://x/$(touch;y)&z")));
+    for (int i = 0; i < 500 && test::readFile(record).empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(test::readFile(record), "1|https://x/$(touch;y)&z|");
+    setenv("PATH", (dir / "none").c_str(), 1);
+    EXPECT_FALSE(openUrl(*Url::parse("https://x")));
+}
+
+TEST(Text, ValidatesUtf8) {
+    const std::pair<std::string, bool> cases[] = {
+        {"", true},          {"plain", true},           {"\xc3\xa9\xe2\x82\xac", true},
+        {"\xf4\x8f\xbf\xbf", true}, {"\xc3", false},    {"\xc0\xaf", false},
+        {"\xe0\x80\xaf", false},    {"\xed\xa0\x80", false}, {"\xf4\x90\x80\x80", false},
+        {"\xff", false},     {"a\x80", false},          {"\0"s, true},
+    };
+    for (const auto &[bytes, valid] : cases) {
+        EXPECT_EQ(isValidUtf8(bytes), valid) << testing::PrintToString(bytes);
+    }
+}
+
+TEST(Bundle, FindsResourcesAndFixedPaths) {
+    test::TempDir dir;
+    dir.write("Resources/install.sh");
+    dir.write("Resources/kemro.icns", "icns\0\0\0\x08"s);
+    dir.write("Resources/broken.icns", "icns\0\0\0\x09"s);
+    dir.write("Resources/dir.sh/x");
+    test::ScopedEnvironment environment{{"KEMRO_INSTALLER_RESOURCES", dir / "Resources"},
+                                        {"KEMRO_BUNDLE_ROOT", std::nullopt}};
+    EXPECT_EQ(resourcePath(), dir / "Resources");
+    EXPECT_EQ(pathForResource("install", "sh"), dir / "Resources/install.sh");
+    EXPECT_EQ(pathForResource("dir", "sh"), std::nullopt);
+    EXPECT_EQ(pathForResource("missing", "sh"), std::nullopt);
+    EXPECT_EQ(imageResource("kemro", "icns"), dir / "Resources/kemro.icns");
+    EXPECT_EQ(imageResource("broken", "icns"), std::nullopt);
+    EXPECT_EQ(imageResource("install", "sh"), std::nullopt);
+    EXPECT_EQ(fixedPath("/Library/x"), "/Library/x");
+
+    setenv("KEMRO_INSTALLER_RESOURCES", (dir / "missing").c_str(), 1);
+    setenv("KEMRO_BUNDLE_ROOT", "/root", 1);
+    EXPECT_EQ(resourcePath(), std::nullopt);
+    EXPECT_EQ(pathForResource("install", "sh"), std::nullopt);
+    EXPECT_EQ(fixedPath("/Library/x"), "/root/Library/x");
+}
+
+TEST(User, HasALoginName) { EXPECT_FALSE(userName().empty()); }
+
+TEST(Dispatch, RunsWorkInOrderOnTheRightThreads) {
+    MainQueue main;
+    std::vector<int> order;
+    std::thread::id mainThread = std::this_thread::get_id();
+    bool allInBackground = true;
+    {
+        WorkQueue background;
+        for (int i = 0; i < 50; ++i) {
+            background.async([&, i] {
+                allInBackground = allInBackground && std::this_thread::get_id() != mainThread;
+                main.async([&, i] { order.push_back(i); });
+            });
+        }
+    }
+    EXPECT_TRUE(allInBackground);
+    EXPECT_TRUE(main.runUntil([&] { return order.size() == 50; }, std::chrono::seconds(5)));
+    for (int i = 0; i < 50; ++i) {
+        ASSERT_EQ(order[i], i);
+    }
+    EXPECT_FALSE(main.runUntil([] { return false; }, std::chrono::milliseconds(10)));
+}
+
+} // namespace
+} // namespace kemro::platform
