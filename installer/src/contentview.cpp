@@ -95,8 +95,8 @@ View ContentView::revisionButton() {
                                services_.pasteboard.setString(logContent_->value_or(""));
                            }});
     }
-    view.alerts.push_back({"Error", errorMsg_->value_or("Unknown Error"), std::move(buttons),
-                           hasError_.binding()});
+    view.alerts.push_back(
+        {"Error", errorMsg_->value_or("Unknown Error"), std::move(buttons), hasError_.binding()});
     return view;
 }
 

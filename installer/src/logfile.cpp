@@ -23,7 +23,7 @@ std::optional<std::string> prepareLogFile(const std::string &path) {
         close(fd);
         return std::nullopt;
     }
-    struct stat status{};
+    struct stat status {};
     if (errno != EEXIST || lstat(path.c_str(), &status) != 0) {
         return "The log file " + path + " cannot be created: " + std::strerror(errno) + ".";
     }

@@ -26,8 +26,8 @@ public:
             platform::InputSourceRegistry(),
             [&application] { application.terminate(); },
         });
-        return application.run(appDelegate, {"Kemro5Installer", 400, 400, false,
-                                             [view] { return view->body(); }});
+        return application.run(
+            appDelegate, {"Kemro5Installer", 400, 400, false, [view] { return view->body(); }});
     }
 
 private:

@@ -73,8 +73,8 @@ std::optional<std::string> imageResource(std::string_view name, std::string_view
     file.read(reinterpret_cast<char *>(header.data()), header.size());
     std::error_code error;
     const auto size = std::filesystem::file_size(*path, error);
-    const std::uint64_t declared = (std::uint64_t{header[4]} << 24) | (header[5] << 16) |
-                                   (header[6] << 8) | header[7];
+    const std::uint64_t declared =
+        (std::uint64_t{header[4]} << 24) | (header[5] << 16) | (header[6] << 8) | header[7];
     if (!file || std::memcmp(header.data(), "icns", 4) != 0 || error || declared != size) {
         return std::nullopt;
     }

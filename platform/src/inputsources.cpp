@@ -30,8 +30,7 @@ bool matches(const InputSource &source, const InputSourceFilter &filter) {
 /// Reads the registry, lets `change` edit it and saves the result, all under the lock, so that
 /// no other process's change in between is lost. `change` returns a status; only `noError`
 /// saves.
-int update(const std::string &path,
-           const std::function<int(std::vector<InputSource> &)> &change) {
+int update(const std::string &path, const std::function<int(std::vector<InputSource> &)> &change) {
     const FileLock lock(path + ".lock");
     if (!lock.locked()) {
         return ioError;
@@ -57,8 +56,8 @@ auto find(std::vector<InputSource> &sources, const InputSource &source) {
 
 InputSourceRegistry::InputSourceRegistry() : path_(defaultRegistryPath()) {}
 
-std::optional<std::vector<InputSource>>
-InputSourceRegistry::list(const InputSourceFilter &filter, bool includeAllInstalled) const {
+std::optional<std::vector<InputSource>> InputSourceRegistry::list(const InputSourceFilter &filter,
+                                                                  bool includeAllInstalled) const {
     // Each change replaces the file whole, so reading needs no lock.
     const auto text = readExistingFile(path_);
     if (!text) {

@@ -115,7 +115,8 @@ AlertLayout layoutAlert(const Alert &alert, int windowWidth, int windowHeight,
     layout.title = {layout.panel.x + margin, y, textWidth, metrics.lineHeight(alertTitleSize)};
     y += layout.title.height + margin / 2;
     for (auto &text : lines) {
-        layout.messageLines.push_back({std::move(text), {layout.panel.x + margin, y, textWidth, line}});
+        layout.messageLines.push_back(
+            {std::move(text), {layout.panel.x + margin, y, textWidth, line}});
         y += line;
     }
     y += margin;

@@ -50,8 +50,8 @@ std::vector<InputSource> parseRegistry(std::string_view text) {
         const auto enabled = flag(fields[2]);
         const auto selected = flag(fields[3]);
         if (enabled && selected) {
-            sources.push_back({std::string(fields[0]), std::string(fields[1]), *enabled,
-                               *selected});
+            sources.push_back(
+                {std::string(fields[0]), std::string(fields[1]), *enabled, *selected});
         }
     }
     return sources;

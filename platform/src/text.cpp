@@ -9,7 +9,7 @@ bool isContinuation(unsigned char byte) { return (byte & 0xc0) == 0x80; }
 std::size_t sequenceLength(std::string_view bytes, std::size_t i) {
     const auto lead = static_cast<unsigned char>(bytes[i]);
     std::size_t length = 0;
-    unsigned char low = 0x80; // bounds of the second byte, which rule out overlong forms,
+    unsigned char low = 0x80;  // bounds of the second byte, which rule out overlong forms,
     unsigned char high = 0xbf; // surrogates and values past U+10FFFF
     if (lead < 0x80) {
         return 1;

@@ -16,8 +16,7 @@ void walk(const View &view, int depth, const Visit &visit) {
 
 constexpr std::array<std::string_view, 6> colorNames{"clear", "primary", "white",
                                                      "blue",  "gray",    "green"};
-constexpr std::array<std::string_view, 5> kindNames{"VStack", "Image", "Text", "Spacer",
-                                                    "Button"};
+constexpr std::array<std::string_view, 5> kindNames{"VStack", "Image", "Text", "Spacer", "Button"};
 
 std::string describe(const View &view) {
     std::string line(kindNames[static_cast<std::size_t>(view.kind)]);

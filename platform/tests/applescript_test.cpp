@@ -64,8 +64,7 @@ protected:
 TEST_F(ShellScripts, ReportSuccessAndFailure) {
     EXPECT_EQ(run("exit 0", {}), std::nullopt);
     EXPECT_EQ(run("exit 3", {}), error("The command exited with status 3.", 3));
-    EXPECT_EQ(run("echo out; echo first >&2; echo last >&2; exit 1", {}),
-              error("first\nlast", 1));
+    EXPECT_EQ(run("echo out; echo first >&2; echo last >&2; exit 1", {}), error("first\nlast", 1));
     EXPECT_EQ(run("kill -9 $$", {}), error("The command was killed by signal 9.", -9));
 }
 
@@ -83,7 +82,7 @@ TEST_F(ShellScripts, TellCancellationFromRefusal) {
     const auto passThrough = dir.write("pass", "#!/bin/sh\nexec \"$@\"\n");
     chmod(passThrough.c_str(), 0755);
     EXPECT_EQ(run("touch '" + marker + "'", {{passThrough}}), std::nullopt);
-    struct stat status{};
+    struct stat status {};
     EXPECT_EQ(stat(marker.c_str(), &status), 0);
 }
 

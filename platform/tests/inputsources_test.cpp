@@ -42,8 +42,8 @@ TEST_F(InputSources, RegisterListEnableAndSelect) {
     EXPECT_THAT(ids(registry.list({}, true)), ElementsAre());
     ASSERT_EQ(registry.registerBundle("/Library/Input Methods/A.app"), noError);
     ASSERT_EQ(registry.registerBundle("/B.app"), noError);
-    EXPECT_THAT(ids(registry.list({}, true)), ElementsAre("org.a", "org.a.x", "org.a.y", "org.b",
-                                                          "org.b.x"));
+    EXPECT_THAT(ids(registry.list({}, true)),
+                ElementsAre("org.a", "org.a.x", "org.a.y", "org.b", "org.b.x"));
     EXPECT_THAT(ids(registry.list({}, false)), ElementsAre());
 
     const InputSource ax{"org.a.x", "org.a"};
@@ -63,7 +63,8 @@ TEST_F(InputSources, RegisterListEnableAndSelect) {
 
     // Registering again keeps what the sources were.
     ASSERT_EQ(registry.registerBundle("/B.app"), noError);
-    EXPECT_THAT(ids(registry.list({"org.b", std::nullopt}, true)), ElementsAre("org.b+*", "org.b.x"));
+    EXPECT_THAT(ids(registry.list({"org.b", std::nullopt}, true)),
+                ElementsAre("org.b+*", "org.b.x"));
 }
 
 TEST_F(InputSources, RefusesBadBundles) {
@@ -78,7 +79,8 @@ TEST_F(InputSources, RefusesBadBundles) {
 TEST(InputSourceRegistryFile, SkipsLinesOfAnotherForm) {
     const auto sources = parseRegistry("a\tb\t1\t0\n\nonly\tthree\t1\na\tb\t2\t0\n\tb\t0\t0\n"
                                        "c\td\t0\t1\te\nc\td\t0\t1");
-    EXPECT_EQ(sources, (std::vector<InputSource>{{"a", "b", true, false}, {"c", "d", false, true}}));
+    EXPECT_EQ(sources,
+              (std::vector<InputSource>{{"a", "b", true, false}, {"c", "d", false, true}}));
     EXPECT_EQ(parseRegistry(formatRegistry(sources)), sources);
 }
 

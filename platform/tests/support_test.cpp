@@ -48,9 +48,16 @@ TEST(Dates, FormatInTheMediumStyle) {
 
 TEST(Url, ParsesAddressesWithASchemeAndNoBlanks) {
     const std::pair<std::string_view, bool> cases[] = {
-        {"https://example.org/a?b#c", true}, {"mailto:x@y", true}, {"a+b.c-d:x", true},
-        {"https:", false}, {":x", false}, {"1http://x", false}, {"no-scheme", false},
-        {"https://a b", false}, {"https://a\nb", false}, {"ht_tp://x", false},
+        {"https://example.org/a?b#c", true},
+        {"mailto:x@y", true},
+        {"a+b.c-d:x", true},
+        {"https:", false},
+        {":x", false},
+        {"1http://x", false},
+        {"no-scheme", false},
+        {"https://a b", false},
+        {"https://a\nb", false},
+        {"ht_tp://x", false},
     };
     for (const auto &[text, valid] : cases) {
         EXPECT_EQ(Url::parse(text).has_value(), valid) << text;
@@ -75,10 +82,18 @@ TEST(Url, OpensWithTheHandlerAsOneArgument) {
 
 TEST(Text, ValidatesUtf8) {
     const std::pair<std::string, bool> cases[] = {
-        {"", true},          {"plain", true},           {"\xc3\xa9\xe2\x82\xac", true},
-        {"\xf4\x8f\xbf\xbf", true}, {"\xc3", false},    {"\xc0\xaf", false},
-        {"\xe0\x80\xaf", false},    {"\xed\xa0\x80", false}, {"\xf4\x90\x80\x80", false},
-        {"\xff", false},     {"a\x80", false},          {"\0"s, true},
+        {"", true},
+        {"plain", true},
+        {"\xc3\xa9\xe2\x82\xac", true},
+        {"\xf4\x8f\xbf\xbf", true},
+        {"\xc3", false},
+        {"\xc0\xaf", false},
+        {"\xe0\x80\xaf", false},
+        {"\xed\xa0\x80", false},
+        {"\xf4\x90\x80\x80", false},
+        {"\xff", false},
+        {"a\x80", false},
+        {"\0"s, true},
     };
     for (const auto &[bytes, valid] : cases) {
         EXPECT_EQ(isValidUtf8(bytes), valid) << testing::PrintToString(bytes);

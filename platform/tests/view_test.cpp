@@ -20,11 +20,11 @@ struct Model {
         auto off = button("off", "Off", [this] { trace.push_back("off"); });
         off.enabled = false;
         auto root = vstack({text("Title", 20), spacer(10), std::move(ok), std::move(off)});
-        root.alerts.push_back({"Alert", "Message",
+        root.alerts.push_back({"Alert",
+                               "Message",
                                {{"Keep", [this] { trace.push_back("keep"); }}, {"Other", {}}},
                                alertShown.binding()});
-        root.overlays.push_back(
-            {Binding<bool>::readOnly([this] { return *count > 1; })});
+        root.overlays.push_back({Binding<bool>::readOnly([this] { return *count > 1; })});
         return root;
     }
 };
@@ -80,7 +80,9 @@ TEST(View, LaysOutACentredStackAndAWrappedAlert) {
     EXPECT_EQ(placed[2].frame.width, 22);
     EXPECT_EQ(placed[2].frame.height, 23);
 
-    const Alert alert{"T", std::string(100, 'x') + " two words\nnext", {{"OK", {}}, {"Copy", {}}},
+    const Alert alert{"T",
+                      std::string(100, 'x') + " two words\nnext",
+                      {{"OK", {}}, {"Copy", {}}},
                       Binding<bool>::readOnly([] { return true; })};
     const auto layout = layoutAlert(alert, 400, 400, metrics);
     std::vector<std::string> lines;

@@ -92,16 +92,14 @@ std::optional<Outcome> run(std::vector<std::string> words) {
 
 std::optional<ErrorDictionary> AppleScript::execute(const Elevation &elevation) const {
     const bool helped = privileged_ && !elevation.helper.empty();
-    const auto outcome = run(commandLine(helped ? elevation.helper : std::vector<std::string>{},
-                                         command_));
+    const auto outcome =
+        run(commandLine(helped ? elevation.helper : std::vector<std::string>{}, command_));
     if (!outcome) {
-        return error(std::string("The command could not be started: ") + std::strerror(errno),
-                     -1);
+        return error(std::string("The command could not be started: ") + std::strerror(errno), -1);
     }
     if (WIFSIGNALED(outcome->status)) {
         const int signal = WTERMSIG(outcome->status);
-        return error("The command was killed by signal " + std::to_string(signal) + ".",
-                     -signal);
+        return error("The command was killed by signal " + std::to_string(signal) + ".", -signal);
     }
     const int status = WEXITSTATUS(outcome->status);
     if (status == 0) {

@@ -83,10 +83,9 @@ public:
     Window(Display *display, const WindowGroup &group)
         : display_(display), group_(group), fonts_(display) {
         const int screen = DefaultScreen(display);
-        window_ = XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0,
-                                      static_cast<unsigned>(group.width),
-                                      static_cast<unsigned>(group.height), 0, 0,
-                                      pixel(display, windowBackground));
+        window_ = XCreateSimpleWindow(
+            display, RootWindow(display, screen), 0, 0, static_cast<unsigned>(group.width),
+            static_cast<unsigned>(group.height), 0, 0, pixel(display, windowBackground));
         XStoreName(display, window_, group.title.c_str());
         if (!group.resizable) {
             std::unique_ptr<XSizeHints, int (*)(void *)> hints(XAllocSizeHints(), XFree);
@@ -201,8 +200,7 @@ private:
             reply.property = request.property;
         } else if (text && (request.target == utf8_ || request.target == XA_STRING)) {
             XChangeProperty(display_, request.requestor, request.property, request.target, 8,
-                            PropModeReplace,
-                            reinterpret_cast<const unsigned char *>(text->data()),
+                            PropModeReplace, reinterpret_cast<const unsigned char *>(text->data()),
                             static_cast<int>(text->size()));
             reply.property = request.property;
         }
@@ -280,8 +278,8 @@ private:
         XSetLineAttributes(display_, gc_, 3, LineSolid, CapRound, JoinRound);
         for (int i = 0; i < spokes; ++i) {
             const double angle = 2 * M_PI * i / spokes;
-            const auto shade = static_cast<unsigned long>(
-                0x40 + 0x18 * ((i - phase % spokes + spokes) % spokes));
+            const auto shade =
+                static_cast<unsigned long>(0x40 + 0x18 * ((i - phase % spokes + spokes) % spokes));
             XSetForeground(display_, gc_, pixel(display_, shade * 0x010101));
             XDrawLine(display_, buffer_, gc_, cx + static_cast<int>(10 * std::cos(angle)),
                       cy + static_cast<int>(10 * std::sin(angle)),
@@ -340,7 +338,8 @@ int Application::run(AppDelegate &delegate, const WindowGroup &group) {
         while (XPending(display.get()) > 0 && !terminating_) {
             XEvent event;
             XNextEvent(display.get(), &event);
-            if (!window.handle(event) && delegate.applicationShouldTerminateAfterLastWindowClosed()) {
+            if (!window.handle(event) &&
+                delegate.applicationShouldTerminateAfterLastWindowClosed()) {
                 terminate();
             }
         }
@@ -352,8 +351,8 @@ int Application::run(AppDelegate &delegate, const WindowGroup &group) {
             break;
         }
         window.draw();
-        std::array<pollfd, 2> waits{{{ConnectionNumber(display.get()), POLLIN, 0},
-                                     {main_.wakeDescriptor(), POLLIN, 0}}};
+        std::array<pollfd, 2> waits{
+            {{ConnectionNumber(display.get()), POLLIN, 0}, {main_.wakeDescriptor(), POLLIN, 0}}};
         poll(waits.data(), waits.size(), window.animating() ? spinnerFrameMs : -1);
     }
     Pasteboard::general().setChangeHandler({});

@@ -15,7 +15,9 @@ struct Binding {
     std::function<void(T)> set;
 
     /// A binding that shows `get` and ignores writes.
-    static Binding readOnly(std::function<T()> get) { return {std::move(get), [](T) {}}; }
+    static Binding readOnly(std::function<T()> get) {
+        return {std::move(get), [](T) {}};
+    }
 };
 
 /// A value of a view's own, changed on the main thread only; windows draw afresh after each

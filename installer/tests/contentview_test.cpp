@@ -1,0 +1,216 @@
+#include "contentview.h"
+
+#include <kemro/buildsettings.h>
+#include <kemro/platform/user.h>
+#include <kemro/testing/environment.h>
+#include <kemro/testing/tempdir.h>
+
+#include <gmock/gmock.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace kemro::installer {
+namespace {
+
+using namespace std::string_literals;
+using platform::View;
+
+class Installer : public testing::Test {
+protected:
+    void SetUp() override {
+        root.write("tmp/.keep");
+        root.write("Kemro5.app/Contents/InputSources.ini",
+                   "BundleID=" + bundleId +
+                       "\nInputModes=" + source.id.substr(bundleId.size() + 1));
+        registry.registerBundle("/Kemro5.app");
+        registry.enable(source);
+        writeScript("echo installing\n");
+    }
+
+    void writeScript(const std::string &body) {
+        const auto path = root.write("Resources/install.sh", "#!/bin/sh\n" + body);
+        chmod(path.c_str(), 0755);
+    }
+
+    View body() { return view->body(); }
+    bool press(std::string_view id) { return platform::press(body(), id); }
+    std::string installLabel() { return platform::findButton(body(), "install")->text; }
+
+    /// Presses "Install" and waits for the install to end.
+    void install() {
+        ASSERT_TRUE(press("install"));
+        EXPECT_EQ(view->state(), InstallationState::installing);
+        EXPECT_TRUE(platform::isOverlayPresented(body()));
+        EXPECT_FALSE(platform::findButton(body(), "install")->enabled);
+        ASSERT_TRUE(
+            mainQueue.runUntil([&] { return view->state() != InstallationState::installing; },
+                               std::chrono::seconds(20)));
+        EXPECT_FALSE(platform::isOverlayPresented(body()));
+    }
+
+    std::vector<std::string> alertButtons() {
+        std::vector<std::string> labels;
+        const auto root = body();
+        if (const auto *alert = platform::presentedAlert(root)) {
+            for (const auto &button : alert->buttons) {
+                labels.push_back(button.label);
+            }
+        }
+        return labels;
+    }
+
+    std::string alertMessage() { return platform::presentedAlert(body())->message; }
+    std::string log() { return root / "tmp/Kemro5Installer.log"; }
+
+    test::TempDir root;
+    test::ScopedEnvironment environment{{"KEMRO_BUNDLE_ROOT", root.path()},
+                                        {"KEMRO_INSTALLER_RESOURCES", root / "Resources"},
+                                        {"KEMRO_INPUT_SOURCE_REGISTRY", root / "registry"},
+                                        {"TZ", "UTC"}};
+    const std::string bundleId{build::bundleIdentifier};
+    const platform::InputSource source{std::string(build::inputSourceIdentifier), bundleId, true};
+    const platform::InputSourceRegistry registry{root / "registry"};
+    platform::MainQueue mainQueue;
+    platform::Pasteboard pasteboard;
+    int terminated = 0;
+    // Last: its thread is joined before anything that its work uses goes away.
+    platform::WorkQueue globalQueue;
+    std::shared_ptr<ContentView> view = std::make_shared<ContentView>(
+        Services{mainQueue, globalQueue, pasteboard, {}, registry, [this] { ++terminated; }});
+};
+
+TEST_F(Installer, AFreshWindowOffersToInstall) {
+    const auto revision = std::string(build::revision.substr(0, 7));
+    EXPECT_EQ(platform::renderText(body()), "VStack\n"
+                                            "  Text \"Kemro5 macOS\" size 20\n"
+                                            "  Spacer 10\n"
+                                            "  Text \"" +
+                                                std::string(build::edition) +
+                                                "\" size 13\n"
+                                                "  Spacer 5\n"
+                                                "  Button revision \"" +
+                                                revision +
+                                                "\" blue on clear\n"
+                                                "  Spacer 5\n"
+                                                "  Text \"" +
+                                                getDate(build::buildTime) +
+                                                "\" size 13\n"
+                                                "  Spacer 50\n"
+                                                "  Button install \"Install\" white on blue\n");
+    root.write("Resources/kemro.icns", "icns\0\0\0\x08"s);
+    EXPECT_EQ(body().children.front().kind, platform::ViewKind::Image);
+}
+
+TEST_F(Installer, SucceedsThenSelectsTheInputMethodAndQuits) {
+    install();
+    EXPECT_EQ(view->state(), InstallationState::success);
+    EXPECT_EQ(installLabel(), "Start typing");
+    EXPECT_EQ(platform::findButton(body(), "install")->background, platform::Color::Green);
+    EXPECT_EQ(platform::presentedAlert(body()), nullptr);
+
+    EXPECT_TRUE(press("install"));
+    EXPECT_EQ(terminated, 1);
+    const auto selected = registry.list({std::nullopt, source.id}, true).value();
+    ASSERT_EQ(selected.size(), 1u);
+    EXPECT_TRUE(selected[0].selected);
+}
+
+TEST_F(Installer, AFailingScriptOffersItsLog) {
+    writeScript("echo 'cannot copy' >&2\nexit 3\n");
+    install();
+    EXPECT_EQ(installLabel(), "Install");
+    EXPECT_EQ(platform::findButton(body(), "install")->background, platform::Color::Blue);
+    EXPECT_EQ(alertMessage(), "The command exited with status 3.");
+    EXPECT_THAT(alertButtons(), testing::ElementsAre("OK", "Copy log"));
+    ASSERT_TRUE(platform::pressAlertButton(body(), "Copy log"));
+    EXPECT_EQ(pasteboard.string(), "cannot copy\n");
+    EXPECT_EQ(platform::presentedAlert(body()), nullptr);
+
+    // A log that is not UTF-8 copies as an empty text; "OK" clears the message.
+    writeScript("printf 'bad \\377' >&2\nexit 1\n");
+    install();
+    EXPECT_EQ(view->logContent(), std::nullopt);
+    ASSERT_TRUE(platform::pressAlertButton(body(), "Copy log"));
+    EXPECT_EQ(pasteboard.string(), "");
+    install();
+    ASSERT_TRUE(platform::pressAlertButton(body(), "OK"));
+    EXPECT_EQ(view->errorMsg(), std::nullopt);
+    EXPECT_FALSE(view->hasError());
+}
+
+TEST_F(Installer, ACancelledAuthorisationOffersNoLog) {
+    root.write("tmp/Kemro5Installer.log", "previous run\n");
+    const auto helper = root.write("helper", "#!/bin/sh\nexit 126\n");
+    chmod(helper.c_str(), 0755);
+    view = std::make_shared<ContentView>(
+        Services{mainQueue, globalQueue, pasteboard, {{helper}}, registry, [] {}});
+    install();
+    EXPECT_EQ(view->state(), InstallationState::pending);
+    EXPECT_TRUE(view->sudoError());
+    EXPECT_EQ(alertMessage(), "User canceled.");
+    EXPECT_THAT(alertButtons(), testing::ElementsAre("OK"));
+    EXPECT_EQ(root.read("tmp/Kemro5Installer.log"), "previous run\n");
+}
+
+TEST_F(Installer, WithoutTheScriptOrResourcesNothingRuns) {
+    std::filesystem::remove(root / "Resources/install.sh");
+    testing::internal::CaptureStdout();
+    install();
+    setenv("KEMRO_INSTALLER_RESOURCES", (root / "missing").c_str(), 1);
+    install();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "install.sh not found\nResources not found\n");
+    EXPECT_EQ(view->state(), InstallationState::pending);
+    EXPECT_EQ(platform::presentedAlert(body()), nullptr);
+}
+
+TEST_F(Installer, RunsNothingThroughAnUnsafeLog) {
+    const auto marker = root / "ran";
+    writeScript("touch '" + marker + "'\n");
+    std::filesystem::create_symlink(root / "target", log());
+    install();
+    EXPECT_THAT(alertMessage(), testing::HasSubstr("is a symbolic link"));
+    EXPECT_FALSE(std::filesystem::exists(root / "target"));
+
+    ASSERT_TRUE(platform::pressAlertButton(body(), "OK"));
+    std::filesystem::remove(log());
+    root.write("tmp/Kemro5Installer.log");
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(log().c_str(), 65534, 65534), 0);
+        install();
+        EXPECT_THAT(alertMessage(), testing::HasSubstr("belongs to another user"));
+        ASSERT_TRUE(platform::pressAlertButton(body(), "OK"));
+    }
+    std::filesystem::remove(log());
+    std::filesystem::create_directory(log());
+    install();
+    EXPECT_THAT(alertMessage(), testing::HasSubstr("is not a regular file"));
+    EXPECT_FALSE(std::filesystem::exists(marker));
+    EXPECT_EQ(view->state(), InstallationState::pending);
+}
+
+TEST_F(Installer, HandsTheScriptItsArgumentsUnchanged) {
+    const auto resources = root / "Re 'so\"ur\\ces $HOME `x`\n";
+    std::filesystem::rename(root / "Resources", resources);
+    setenv("KEMRO_INSTALLER_RESOURCES", resources.c_str(), 1);
+    const auto record = root / "arguments";
+    const auto script = resources + "/install.sh";
+    std::ofstream(script) << "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > '" << record << "'\n";
+    install();
+    EXPECT_EQ(view->state(), InstallationState::success);
+    EXPECT_EQ(test::readFile(record), "2|" + platform::userName() + "|" + resources + "|");
+}
+
+TEST(BuildTime, ShowsInTheMediumStyleOrUnknown) {
+    test::ScopedEnvironment environment{{"TZ", "UTC"}};
+    tzset();
+    EXPECT_EQ(getDate("2024-03-05T14:03:09Z"), "Mar 5, 2024, 14:03:09");
+    EXPECT_EQ(getDate("yesterday"), "Unknown");
+    EXPECT_NE(getDate(build::buildTime), "Unknown");
+}
+
+} // namespace
+} // namespace kemro::installer

@@ -1,0 +1,173 @@
+// Runs the installer's real window under a virtual X server of its own and clicks "Install".
+#include <kemro/testing/tempdir.h>
+
+#include <gtest/gtest.h>
+// After the test framework, whose names the X headers' macros would clash with.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char **environ;
+
+namespace {
+
+constexpr unsigned long installBlue = 0x007aff;
+constexpr unsigned long successGreen = 0x34c759;
+
+pid_t spawn(std::vector<std::string> words, const std::vector<std::string> &extraEnvironment,
+            int stdoutTo = -1) {
+    std::vector<char *> argv;
+    for (auto &word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+    std::vector<std::string> variables(extraEnvironment);
+    for (char **v = environ; *v; ++v) {
+        variables.emplace_back(*v);
+    }
+    std::vector<char *> envp;
+    for (auto &variable : variables) {
+        envp.push_back(variable.data());
+    }
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (stdoutTo >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, stdoutTo, 1);
+    }
+    pid_t child = -1;
+    posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    return child;
+}
+
+void stop(pid_t child) {
+    if (child > 0) {
+        kill(child, SIGTERM);
+        waitpid(child, nullptr, 0);
+    }
+}
+
+template <typename Condition>
+bool waitFor(Condition condition) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+/// The centre of the pixels of one colour in the window's lower half.
+std::optional<std::pair<int, int>> findColour(Display *display, Window window,
+                                              unsigned long colour) {
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display, window, &attributes);
+    const auto destroy = [](XImage *image) { XDestroyImage(image); };
+    std::unique_ptr<XImage, decltype(destroy)> image(
+        XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
+                  static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap),
+        destroy);
+    if (!image) {
+        return std::nullopt;
+    }
+    long sumX = 0, sumY = 0, count = 0;
+    for (int y = attributes.height / 2; y < attributes.height; ++y) {
+        for (int x = 0; x < attributes.width; ++x) {
+            if ((XGetPixel(image.get(), x, y) & 0xffffff) == colour) {
+                sumX += x;
+                sumY += y;
+                ++count;
+            }
+        }
+    }
+    if (count < 100) {
+        return std::nullopt;
+    }
+    return std::pair{static_cast<int>(sumX / count), static_cast<int>(sumY / count)};
+}
+
+Window findWindow(Display *display, const char *name) {
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count);
+    for (unsigned i = 0; i < count && !found; ++i) {
+        char *title = nullptr;
+        if (XFetchName(display, children[i], &title) && title) {
+            found = std::string(title) == name ? children[i] : 0;
+            XFree(title);
+        }
+    }
+    XFree(children);
+    return found;
+}
+
+TEST(Window, TheInstallButtonTurnsGreenAfterAnInstall) {
+    if (std::string(XVFB).empty() || access(XVFB, X_OK) != 0) {
+        GTEST_SKIP() << "Xvfb is not installed";
+    }
+    kemro::test::TempDir dir;
+    const auto script = dir.write("Resources/install.sh", "#!/bin/sh\nexit 0\n");
+    chmod(script.c_str(), 0755);
+    dir.write("tmp/.keep");
+
+    int pipe[2];
+    ASSERT_EQ(::pipe(pipe), 0);
+    const pid_t server = spawn({XVFB, "-displayfd", std::to_string(pipe[1]), "-screen", "0",
+                                "640x480x24", "-nolisten", "tcp"},
+                               {});
+    close(pipe[1]);
+    std::string number;
+    char c = 0;
+    while (read(pipe[0], &c, 1) == 1 && c != '\n') {
+        number += c;
+    }
+    close(pipe[0]);
+    ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+    const auto display = ":" + number;
+
+    const pid_t installer =
+        spawn({INSTALLER}, {"DISPLAY=" + display, "KEMRO_BUNDLE_ROOT=" + dir.path(),
+                            "KEMRO_INSTALLER_RESOURCES=" + dir / "Resources",
+                            "KEMRO_INPUT_SOURCE_REGISTRY=" + dir / "registry", "CI=1"});
+    Display *x = XOpenDisplay(display.c_str());
+    ASSERT_NE(x, nullptr);
+    Window window = 0;
+    std::optional<std::pair<int, int>> button;
+    EXPECT_TRUE(waitFor([&] {
+        window = window ? window : findWindow(x, "Kemro5Installer");
+        return window && (button = findColour(x, window, installBlue));
+    }));
+    if (button) {
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(x, window, &attributes);
+        EXPECT_EQ(attributes.width, 400);
+        EXPECT_EQ(attributes.height, 400);
+        XTestFakeMotionEvent(x, -1, attributes.x + button->first, attributes.y + button->second,
+                             CurrentTime);
+        XTestFakeButtonEvent(x, 1, True, CurrentTime);
+        XTestFakeButtonEvent(x, 1, False, CurrentTime);
+        XFlush(x);
+        EXPECT_TRUE(waitFor([&] { return findColour(x, window, successGreen).has_value(); }));
+    }
+    XCloseDisplay(x);
+    stop(installer);
+    stop(server);
+}
+
+} // namespace
