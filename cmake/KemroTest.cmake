@@ -4,14 +4,17 @@ include(GoogleTest)
 # kemro_add_test(<component> [<library>...])
 #
 # Builds <component>_test.cpp as a program of its own, linked with the objects of the library whose
-# tests these are (the one that kemro_add_library made in the enclosing directory) and with the
-# fixtures of its layer, KemroTesting<Name>. CTest starts a new process for every test case, so
+# tests these are (the one that kemro_add_library made in the enclosing directory, if any) and with
+# the fixtures of its layer, KemroTesting<Name>. CTest starts a new process for every test case, so
 # state that a process reads only once never leaks from one case into another.
 function(kemro_add_test component)
     set(target ${component}_test)
     add_executable(${target} ${target}.cpp)
-    target_link_libraries(${target} PRIVATE
-        Kemro5${KEMRO_LIBRARY}Objects KemroTesting${KEMRO_LIBRARY} GTest::gmock_main ${ARGN})
+    if(DEFINED KEMRO_LIBRARY)
+        target_link_libraries(${target} PRIVATE
+            Kemro5${KEMRO_LIBRARY}Objects KemroTesting${KEMRO_LIBRARY})
+    endif()
+    target_link_libraries(${target} PRIVATE GTest::gmock_main ${ARGN})
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
         PROPERTIES LABELS ${component})
 endfunction()
