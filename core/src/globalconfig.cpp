@@ -18,7 +18,7 @@ using enum KeyConstrainFlag;
 ListConstrain<KeyConstrain> keys(KeyConstrainFlags flags) {
     return ListConstrain<KeyConstrain>(KeyConstrain(flags));
 }
-const KeyConstrainFlags anyKey{AllowModifierOnly, AllowModifierLess};
+constexpr KeyConstrainFlags anyKey{AllowModifierOnly, AllowModifierLess};
 
 template <typename T, typename Constrain, typename Annotation>
 using AnnotatedOption = Option<T, Constrain, DefaultMarshaller<T>, Annotation>;
