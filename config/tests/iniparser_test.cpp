@@ -4,16 +4,12 @@
 
 #include <kemro/testing/descriptors.h>
 #include <kemro/testing/initext.h>
+#include <kemro/testing/killedsave.h>
 
 #include <gmock/gmock.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <csignal>
-#include <random>
-#include <thread>
 
 namespace kemro {
 namespace {
@@ -175,33 +171,19 @@ TEST_F(IniFiles, AreNeverTornByAProcessThatIsKilledWhileSaving) {
                                   largeConfig(std::string(70, 'b'))};
     const std::string whole[] = {toIni(versions[0]).value(), toIni(versions[1]).value()};
     const auto path = home / "killed/app";
-
-    // The kills are spread over a few saves, however fast this machine and build are.
-    const auto start = std::chrono::steady_clock::now();
-    ASSERT_TRUE(safeSaveAsIni(versions[0], path));
-    const auto oneSave = std::chrono::steady_clock::now() - start;
-    std::mt19937 random;
-    std::uniform_real_distribution saves(0.0, 3.0);
-
-    for (int round = 0; round < 50; ++round) {
-        const pid_t child = fork();
-        ASSERT_NE(child, -1);
-        if (child == 0) {
-            for (int i = round; safeSaveAsIni(versions[i % 2], path); ++i) {
-            }
-            std::_Exit(1);
-        }
-        std::this_thread::sleep_for(oneSave * saves(random));
-        kill(child, SIGKILL);
-        int status = 0;
-        waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "a save failed";
-
-        const auto onDisk = home.read(path);
-        ASSERT_TRUE(onDisk == whole[0] || onDisk == whole[1]) << onDisk.size() << " bytes";
-        // At most what the last kill interrupted, which the next save removes.
-        ASSERT_LE(home.list("killed").size(), 2U);
-    }
+    const auto problem =
+        test::killWhileSaving([&](int i) { return safeSaveAsIni(versions[i % 2], path); },
+                              [&]() -> std::string {
+                                  const auto onDisk = home.read(path);
+                                  if (onDisk != whole[0] && onDisk != whole[1]) {
+                                      return std::to_string(onDisk.size()) + " bytes";
+                                  }
+                                  // At most what the last kill interrupted, which the next save
+                                  // removes.
+                                  return home.list("killed").size() > 2 ? "files left over" : "";
+                              },
+                              50);
+    ASSERT_EQ(problem, "");
     ASSERT_TRUE(safeSaveAsIni(versions[0], path));
     EXPECT_THAT(home.list("killed"), testing::ElementsAre("app"));
 }

@@ -4,20 +4,13 @@
 #include <kemro/config/iniparser.h>
 #include <kemro/testing/environment.h>
 #include <kemro/testing/initext.h>
+#include <kemro/testing/killedsave.h>
 #include <kemro/testing/localedir.h>
 #include <kemro/testing/tempdir.h>
 #include <kemro/utils/i18n.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <csignal>
-#include <random>
-#include <thread>
 
 namespace kemro {
 namespace {
@@ -147,31 +140,16 @@ TEST_F(GlobalConfigFile, IsNeverTornByAProcessThatIsKilledWhileSaving) {
     GlobalConfig versions[2];
     loaded(versions[1], everythingChanged);
     const std::string whole[] = {saved(versions[0]), saved(versions[1])};
-
-    // The kills are spread over a few saves, however fast this machine and build are.
-    const auto start = std::chrono::steady_clock::now();
-    ASSERT_TRUE(versions[0].safeSave());
-    const auto oneSave = std::chrono::steady_clock::now() - start;
-    std::mt19937 random;
-    std::uniform_real_distribution saves(0.0, 3.0);
-
-    for (int round = 0; round < 30; ++round) {
-        const pid_t child = fork();
-        ASSERT_NE(child, -1);
-        if (child == 0) {
-            for (int i = round; versions[i % 2].safeSave(); ++i) {
-            }
-            std::_Exit(1);
-        }
-        std::this_thread::sleep_for(oneSave * saves(random));
-        kill(child, SIGKILL);
-        int status = 0;
-        waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "a save failed";
-
-        const auto onDisk = home_.read(".config/kemro5/config");
-        ASSERT_TRUE(onDisk == whole[0] || onDisk == whole[1]) << onDisk.size() << " bytes";
-    }
+    const auto problem =
+        test::killWhileSaving([&](int i) { return versions[i % 2].safeSave(); },
+                              [&]() -> std::string {
+                                  const auto onDisk = home_.read(".config/kemro5/config");
+                                  return onDisk == whole[0] || onDisk == whole[1]
+                                             ? ""
+                                             : std::to_string(onDisk.size()) + " bytes";
+                              },
+                              30);
+    EXPECT_EQ(problem, "");
 }
 
 TEST(GlobalConfig, AnEmptyFileGivesEveryDefaultAndAPartialOneKeepsTheValues) {
