@@ -1,0 +1,7 @@
+#include <kemro/core/addonfactory.h>
+
+namespace kemro {
+
+AddonFactory::~AddonFactory() = default;
+
+} // namespace kemro
