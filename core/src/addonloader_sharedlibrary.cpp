@@ -1,0 +1,93 @@
+#include "addonloaders.h"
+
+#include <kemro/core/addonfactory.h>
+#include <kemro/core/addoninfo.h>
+#include <kemro/utils/library.h>
+#include <kemro/utils/log.h>
+
+#include <stdexcept>
+#include <string_view>
+#include <utility>
+
+namespace kemro {
+namespace {
+
+constexpr std::string_view exportPrefix = "export:";
+constexpr const char *factorySymbol = "kemro_addon_factory_instance";
+
+} // namespace
+
+/// An opened plug-in and the factory that it handed out, which stays the plug-in's.
+class SharedLibraryFactory {
+public:
+    /// Throws `std::runtime_error` when the plug-in yields no factory.
+    explicit SharedLibraryFactory(Library library) : library_(std::move(library)) {
+        auto *entry = reinterpret_cast<AddonFactory *(*)()>(library_.resolve(factorySymbol));
+        if (!entry) {
+            throw std::runtime_error(library_.error());
+        }
+        factory_ = entry();
+        if (!factory_) {
+            throw std::runtime_error("Failed to get a factory");
+        }
+    }
+
+    AddonFactory &factory() const { return *factory_; }
+
+private:
+    Library library_;
+    AddonFactory *factory_ = nullptr;
+};
+
+// Addons are found where the environment says, even when it asks to skip the built-in paths.
+SharedLibraryLoader::SharedLibraryLoader() : standardPath_(false, false) {}
+
+SharedLibraryLoader::~SharedLibraryLoader() = default;
+
+AddonInstance *SharedLibraryLoader::load(const AddonInfo &info, AddonManager *manager) {
+    if (!factories_.contains(info.uniqueName())) {
+        openLibrary(info);
+    }
+    const auto found = factories_.find(info.uniqueName());
+    if (found == factories_.end()) {
+        return nullptr;
+    }
+    return createAddon(found->second->factory(), info, manager);
+}
+
+void SharedLibraryLoader::openLibrary(const AddonInfo &info) {
+    std::string_view name = info.library();
+    Flags<LibraryLoadHint> hints = LibraryLoadHint::PreventUnload;
+    if (name.starts_with(exportPrefix)) {
+        name.remove_prefix(exportPrefix.size());
+        hints |= LibraryLoadHint::ExportExternalSymbols;
+    }
+    const auto fileName = std::string(name) + ".so";
+    const auto paths = standardPath_.locateAll(StandardPath::Type::Addon, fileName);
+    if (paths.empty()) {
+        KEMRO_LOG(Error) << "Could not locate library " << fileName << " for addon "
+                         << info.uniqueName() << ".";
+    }
+    for (const auto &path : paths) {
+        Library library(path);
+        if (!library.load(hints)) {
+            KEMRO_LOG(Error) << "Failed to load library for addon " << info.uniqueName() << " on "
+                             << path << ". Error: " << library.error();
+            continue;
+        }
+        try {
+            factories_.emplace(info.uniqueName(),
+                               std::make_unique<SharedLibraryFactory>(std::move(library)));
+        } catch (const std::exception &error) {
+            KEMRO_LOG(Error) << "Failed to initialize addon factory for addon " << info.uniqueName()
+                             << ". Error: " << error.what();
+        } catch (...) {
+            KEMRO_LOG(Error) << "Failed to initialize addon factory for addon " << info.uniqueName()
+                             << ".";
+        }
+        // One copy that opens is the addon's library, whatever its factory gave.
+        break;
+    }
+}
+
+} // namespace kemro

@@ -1,0 +1,343 @@
+#include <kemro/core/addonmanager.h>
+
+#include "addonloaders.h"
+
+#include <kemro/config/iniparser.h>
+#include <kemro/config/rawconfig.h>
+#include <kemro/core/addoninstance.h>
+#include <kemro/core/version.h>
+#include <kemro/utils/log.h>
+#include <kemro/utils/standardpath.h>
+
+#include <fcntl.h>
+
+#include <stdexcept>
+#include <utility>
+
+namespace kemro {
+namespace {
+
+constexpr std::string_view descriptionSuffix = ".conf";
+constexpr const char *reentrantLoad =
+    "loadAddons is not reentrant, do not call addon(.., true) in constructor of addon";
+
+/// What the dependencies of an addon allow in the current pass.
+enum class DependencyCheck : int {
+    Satisfied = 0,
+    Pending = 1,
+    Requested = 2, ///< An on-demand dependency was requested just now.
+    Failed = 3,
+};
+
+RawConfig readDescription(const std::string &path) {
+    RawConfig config;
+    const auto file = StandardPath::global().open(StandardPath::Type::PkgData, path, O_RDONLY);
+    if (file.isValid()) {
+        readFromIni(config, file.fd());
+    }
+    return config;
+}
+
+OverrideEnabled overrideFor(const std::string &name, const std::unordered_set<std::string> &enabled,
+                            const std::unordered_set<std::string> &disabled) {
+    if (enabled.contains("all") || enabled.contains(name)) {
+        return OverrideEnabled::ForceEnabled;
+    }
+    if (disabled.contains("all") || disabled.contains(name)) {
+        return OverrideEnabled::ForceDisabled;
+    }
+    return OverrideEnabled::NotOverridden;
+}
+
+/// Sets a flag for as long as it lives.
+class FlagScope {
+public:
+    explicit FlagScope(bool &flag) : flag_(flag) { flag_ = true; }
+    ~FlagScope() { flag_ = false; }
+
+    FlagScope(const FlagScope &) = delete;
+    FlagScope &operator=(const FlagScope &) = delete;
+
+private:
+    bool &flag_;
+};
+
+} // namespace
+
+/// The manager's record of one addon with a valid description.
+class Addon {
+public:
+    explicit Addon(const std::string &name) : info(name) {}
+
+    bool isLoadable() const { return info.isValid() && info.isEnabled() && !failed; }
+    bool isLoaded() const { return instance != nullptr; }
+
+    AddonInfo info;
+    bool failed = false; // Never reset: a failed addon stays failed for this record.
+    std::unique_ptr<AddonInstance> instance; // Destroyed first; it may still read `info`.
+};
+
+class AddonManagerPrivate {
+public:
+    AddonManagerPrivate(AddonManager *q, std::string addonConfigDir)
+        : q(q), addonConfigDir(std::move(addonConfigDir)),
+          version(*SemanticVersion::parse(KEMRO_VERSION_STRING)) {}
+
+    Addon *find(const std::string &name) const {
+        const auto found = addons.find(name);
+        return found == addons.end() ? nullptr : found->second.get();
+    }
+
+    void readDescriptions(const std::unordered_set<std::string> &enabled,
+                          const std::unordered_set<std::string> &disabled);
+    void runLoadLoop();
+    /// Whether trying changed what a later pass would find.
+    bool tryLoad(Addon &addon);
+    DependencyCheck checkDependencies(const Addon &addon);
+    void loadWithLoader(Addon &addon);
+
+    AddonManager *const q;
+    const std::string addonConfigDir;
+    bool unloading = false;
+    bool inLoad = false;
+    // Loaded addons are gone (unload) before this is destroyed; what is left never ran any code.
+    std::unordered_map<std::string, std::unique_ptr<Addon>> addons;
+    // Destroyed before the records above: they only make addons.
+    std::unordered_map<std::string, std::unique_ptr<AddonLoader>> loaders;
+    std::unordered_set<std::string> requested;
+    std::vector<std::string> loadOrder;
+    Instance *instance = nullptr;
+    EventLoop *eventLoop = nullptr;
+    std::int64_t timestamp = 0;
+    const SemanticVersion version;
+    std::unordered_map<std::string, std::vector<std::string>> addonOptions;
+};
+
+void AddonManagerPrivate::readDescriptions(const std::unordered_set<std::string> &enabled,
+                                           const std::unordered_set<std::string> &disabled) {
+    const auto &paths = StandardPath::global();
+    timestamp = paths.timestamp(StandardPath::Type::PkgData, addonConfigDir);
+    const auto files = paths.locateWithFilter(StandardPath::Type::PkgData, addonConfigDir,
+                                              filter::Suffix(std::string(descriptionSuffix)));
+    for (const auto &[fileName, path] : files) {
+        const auto name = fileName.substr(0, fileName.size() - descriptionSuffix.size());
+        if (name == "core") {
+            KEMRO_LOG(Error) << "\"core\" is not a valid addon name.";
+            continue;
+        }
+        if (addons.contains(name)) {
+            continue;
+        }
+        auto addon = std::make_unique<Addon>(name);
+        addon->info.load(readDescription(path));
+        if (addon->info.isValid()) {
+            addon->info.setOverrideEnabled(overrideFor(name, enabled, disabled));
+            addons.emplace(name, std::move(addon));
+        }
+    }
+}
+
+void AddonManagerPrivate::runLoadLoop() {
+    if (inLoad) {
+        throw std::runtime_error(reentrantLoad);
+    }
+    const FlagScope loading(inLoad);
+    bool changed = true;
+    while (changed) {
+        changed = false;
+        for (const auto &[name, addon] : addons) {
+            changed = tryLoad(*addon) || changed;
+        }
+    }
+}
+
+bool AddonManagerPrivate::tryLoad(Addon &addon) {
+    const auto &name = addon.info.uniqueName();
+    if (unloading || addon.isLoaded() || !addon.isLoadable() ||
+        (addon.info.onDemand() && !requested.contains(name))) {
+        return false;
+    }
+    const auto result = checkDependencies(addon);
+    KEMRO_LOG(Debug) << "Call loadAddon() with " << name << " checkDependencies() returns "
+                     << static_cast<int>(result) << " Dep: " << addon.info.dependenciesWithVersion()
+                     << " OptDep: " << addon.info.optionalDependenciesWithVersion();
+    switch (result) {
+    case DependencyCheck::Pending:
+        return false;
+    case DependencyCheck::Requested:
+        return true;
+    case DependencyCheck::Failed:
+        // A failure is a change too, so that every dependent of this addon also ends failed,
+        // whichever of them the pass visited first.
+        addon.failed = true;
+        return true;
+    case DependencyCheck::Satisfied:
+        loadWithLoader(addon);
+        if (addon.isLoaded()) {
+            loadOrder.push_back(name);
+        }
+        return true;
+    }
+    return false;
+}
+
+DependencyCheck AddonManagerPrivate::checkDependencies(const Addon &addon) {
+    for (const auto &[name, minimum] : addon.info.dependenciesWithVersion()) {
+        if (name == "core") {
+            if (version.compare(minimum) < 0) {
+                return DependencyCheck::Failed;
+            }
+            continue;
+        }
+        const auto *dependency = find(name);
+        if (!dependency || !dependency->isLoadable() ||
+            dependency->info.version().compare(minimum) < 0) {
+            return DependencyCheck::Failed;
+        }
+        if (!dependency->isLoaded()) {
+            if (dependency->info.onDemand() && requested.insert(name).second) {
+                return DependencyCheck::Requested;
+            }
+            return DependencyCheck::Pending;
+        }
+    }
+    for (const auto &name : addon.info.optionalDependencies()) {
+        const auto *dependency = find(name);
+        if (dependency && dependency->isLoadable() && !dependency->isLoaded() &&
+            !dependency->info.onDemand()) {
+            return DependencyCheck::Pending;
+        }
+    }
+    return DependencyCheck::Satisfied;
+}
+
+void AddonManagerPrivate::loadWithLoader(Addon &addon) {
+    const auto &type = addon.info.type();
+    if (const auto loader = loaders.find(type); loader != loaders.end()) {
+        addon.instance.reset(loader->second->load(addon.info, q));
+    } else {
+        KEMRO_LOG(Error) << "Failed to find addon loader for: " << type;
+    }
+    if (addon.instance) {
+        addon.instance->setAddonInfo(&addon.info);
+        KEMRO_LOG(Info) << "Loaded addon " << addon.info.uniqueName();
+    } else {
+        addon.failed = true;
+        KEMRO_LOG(Info) << "Could not load addon " << addon.info.uniqueName();
+    }
+}
+
+AddonManager::AddonManager() : AddonManager("addon") {}
+
+AddonManager::AddonManager(const std::string &addonConfigDir)
+    : d_(std::make_unique<AddonManagerPrivate>(this, addonConfigDir)) {}
+
+AddonManager::~AddonManager() { unload(); }
+
+void AddonManager::registerLoader(std::unique_ptr<AddonLoader> loader) {
+    if (loader) {
+        auto type = loader->type();
+        d_->loaders.try_emplace(std::move(type), std::move(loader));
+    }
+}
+
+void AddonManager::unregisterLoader(const std::string &type) { d_->loaders.erase(type); }
+
+void AddonManager::registerDefaultLoader(StaticAddonTable *table) {
+    registerLoader(std::make_unique<SharedLibraryLoader>());
+    if (table) {
+        registerLoader(std::make_unique<StaticLibraryLoader>(table));
+    }
+}
+
+void AddonManager::load(const std::unordered_set<std::string> &enabled,
+                        const std::unordered_set<std::string> &disabled) {
+    // Reading would add records to the map that the running loop walks.
+    if (d_->inLoad) {
+        throw std::runtime_error(reentrantLoad);
+    }
+    d_->readDescriptions(enabled, disabled);
+    d_->runLoadLoop();
+}
+
+void AddonManager::unload() {
+    if (d_->unloading) {
+        return;
+    }
+    const FlagScope unloading(d_->unloading);
+    for (auto name = d_->loadOrder.rbegin(); name != d_->loadOrder.rend(); ++name) {
+        KEMRO_LOG(Info) << "Unloading addon " << *name;
+        // Out of the map before it is destroyed, so that its destructor finds a consistent one.
+        auto record = d_->addons.extract(*name);
+    }
+    d_->loadOrder.clear();
+    d_->requested.clear();
+}
+
+void AddonManager::saveAll() {
+    if (d_->unloading) {
+        return;
+    }
+    for (auto name = d_->loadOrder.rbegin(); name != d_->loadOrder.rend(); ++name) {
+        if (const auto *addon = d_->find(*name); addon && addon->isLoaded()) {
+            addon->instance->save();
+        }
+    }
+}
+
+AddonInstance *AddonManager::addon(const std::string &name, bool load) {
+    auto *addon = d_->find(name);
+    if (!addon) {
+        return nullptr;
+    }
+    if (load && addon->isLoadable() && !addon->isLoaded() && addon->info.onDemand()) {
+        d_->requested.insert(name);
+        d_->runLoadLoop();
+    }
+    return addon->instance.get();
+}
+
+const AddonInfo *AddonManager::addonInfo(const std::string &name) const {
+    const auto *addon = d_->find(name);
+    return addon && !addon->failed ? &addon->info : nullptr;
+}
+
+AddonInstance *AddonManager::lookupAddon(const std::string &name) const {
+    const auto *addon = d_->find(name);
+    return addon ? addon->instance.get() : nullptr;
+}
+
+const std::vector<std::string> &AddonManager::loadedAddonNames() const { return d_->loadOrder; }
+
+std::unordered_set<std::string> AddonManager::addonNames(AddonCategory category) const {
+    std::unordered_set<std::string> names;
+    for (const auto &[name, addon] : d_->addons) {
+        if (!addon->failed && addon->info.category() == category) {
+            names.insert(name);
+        }
+    }
+    return names;
+}
+
+void AddonManager::setInstance(Instance *instance) { d_->instance = instance; }
+Instance *AddonManager::instance() const { return d_->instance; }
+void AddonManager::setEventLoop(EventLoop *eventLoop) { d_->eventLoop = eventLoop; }
+EventLoop *AddonManager::eventLoop() const { return d_->eventLoop; }
+const SemanticVersion &AddonManager::version() const { return d_->version; }
+
+bool AddonManager::checkUpdate() const {
+    return StandardPath::global().timestamp(StandardPath::Type::PkgData, d_->addonConfigDir) >
+           d_->timestamp;
+}
+
+void AddonManager::setAddonOptions(
+    std::unordered_map<std::string, std::vector<std::string>> options) {
+    d_->addonOptions = std::move(options);
+}
+
+std::vector<std::string> AddonManager::addonOptions(const std::string &name) const {
+    const auto found = d_->addonOptions.find(name);
+    return found == d_->addonOptions.end() ? std::vector<std::string>() : found->second;
+}
+
+} // namespace kemro
