@@ -90,6 +90,7 @@ public:
 
     void readDescriptions(const std::unordered_set<std::string> &enabled,
                           const std::unordered_set<std::string> &disabled);
+    std::vector<Addon *> dependencyOrder() const;
     void runLoadLoop();
     /// Whether trying changed what a later pass would find.
     bool tryLoad(Addon &addon);
@@ -137,15 +138,51 @@ void AddonManagerPrivate::readDescriptions(const std::unordered_set<std::string>
     }
 }
 
+/// Every record after the ones it depends on, as far as cycles allow, so that one pass loads a
+/// whole chain instead of one addon of it. Without recursion: chains may be long.
+std::vector<Addon *> AddonManagerPrivate::dependencyOrder() const {
+    struct Visit {
+        Addon *addon;
+        std::size_t nextDependency;
+    };
+    std::vector<Addon *> order;
+    order.reserve(addons.size());
+    std::unordered_set<const Addon *> seen;
+    std::vector<Visit> path;
+    for (const auto &[name, root] : addons) {
+        if (seen.insert(root.get()).second) {
+            path.push_back({root.get(), 0});
+        }
+        while (!path.empty()) {
+            auto &visit = path.back();
+            const auto &required = visit.addon->info.dependencies();
+            const auto &optional = visit.addon->info.optionalDependencies();
+            if (visit.nextDependency == required.size() + optional.size()) {
+                order.push_back(visit.addon);
+                path.pop_back();
+                continue;
+            }
+            const auto i = visit.nextDependency++;
+            auto *dependency =
+                find(i < required.size() ? required[i] : optional[i - required.size()]);
+            if (dependency && seen.insert(dependency).second) {
+                path.push_back({dependency, 0});
+            }
+        }
+    }
+    return order;
+}
+
 void AddonManagerPrivate::runLoadLoop() {
     if (inLoad) {
         throw std::runtime_error(reentrantLoad);
     }
     const FlagScope loading(inLoad);
+    const auto order = dependencyOrder();
     bool changed = true;
     while (changed) {
         changed = false;
-        for (const auto &[name, addon] : addons) {
+        for (auto *addon : order) {
             changed = tryLoad(*addon) || changed;
         }
     }
