@@ -129,14 +129,22 @@ private:
                                                                 &AdderAddon::add};
 };
 
+/// Adds 1 through `call` on every iteration.
+template <typename Call>
+void sumWith(benchmark::State &state, Call call) {
+    int sum = 0;
+    for (auto _ : state) {
+        sum = call(sum);
+        benchmark::DoNotOptimize(sum);
+    }
+}
+
 void namedCall(benchmark::State &state) {
     AdderAddon addon;
     AddonInstance *target = &addon;
-    int sum = 0;
-    for (auto _ : state) {
-        sum = target->callWithSignature<int(int, int)>("AdderAddon::add", sum, 1);
-        benchmark::DoNotOptimize(sum);
-    }
+    sumWith(state, [&](int sum) {
+        return target->callWithSignature<int(int, int)>("AdderAddon::add", sum, 1);
+    });
 }
 BENCHMARK(namedCall);
 
@@ -146,11 +154,7 @@ void foundOnceCall(benchmark::State &state) {
     auto *adaptor = dynamic_cast<AddonFunctionSignatureAdaptor<int(int, int)> *>(
         addon.findCall("AdderAddon::add"));
     benchmark::DoNotOptimize(adaptor);
-    int sum = 0;
-    for (auto _ : state) {
-        sum = adaptor->invoke(sum, 1);
-        benchmark::DoNotOptimize(sum);
-    }
+    sumWith(state, [&](int sum) { return adaptor->invoke(sum, 1); });
 }
 BENCHMARK(foundOnceCall);
 
@@ -158,11 +162,7 @@ void virtualCall(benchmark::State &state) {
     AdderAddon addon;
     Adder *target = &addon;
     benchmark::DoNotOptimize(target);
-    int sum = 0;
-    for (auto _ : state) {
-        sum = target->add(sum, 1);
-        benchmark::DoNotOptimize(sum);
-    }
+    sumWith(state, [&](int sum) { return target->add(sum, 1); });
 }
 BENCHMARK(virtualCall);
 
