@@ -97,22 +97,14 @@ void readOnly(benchmark::State &state) {
     state.SetComplexityN(state.range(0));
 }
 
-BENCHMARK_CAPTURE(load, random, Shape::Random)
-    ->Arg(50)
-    ->Arg(100)
-    ->Arg(200)
-    ->Arg(500)
-    ->Complexity()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(load, chain, Shape::Chain)
-    ->Arg(50)
-    ->Arg(100)
-    ->Arg(200)
-    ->Arg(500)
-    ->Complexity()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(readOnly)->Arg(50)->Arg(100)->Arg(200)->Arg(500)->Complexity()->Unit(
-    benchmark::kMillisecond);
+/// From 50 to 500 addons, to show how the time grows.
+void addonCounts(benchmark::internal::Benchmark *benchmark) {
+    benchmark->Arg(50)->Arg(100)->Arg(200)->Arg(500)->Complexity()->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK_CAPTURE(load, random, Shape::Random)->Apply(addonCounts);
+BENCHMARK_CAPTURE(load, chain, Shape::Chain)->Apply(addonCounts);
+BENCHMARK(readOnly)->Apply(addonCounts);
 
 class Adder {
 public:
