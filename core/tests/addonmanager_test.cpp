@@ -99,7 +99,7 @@ private:
     std::string target_;
 };
 
-struct AddonSpec {
+struct AddonPlan {
     std::string name;
     std::vector<std::string> dependencies = {};
     std::vector<std::string> optional = {};
@@ -117,26 +117,26 @@ std::string listSection(const std::string &key, const std::vector<std::string> &
 }
 
 /// The Library key differs from the unique name: the static table goes by the latter.
-std::string description(const AddonSpec &spec) {
-    return "[Addon]\nType=StaticLibrary\nLibrary=lib" + spec.name + "\n" + spec.keys +
-           listSection("Dependencies", spec.dependencies) +
-           listSection("OptionalDependencies", spec.optional);
+std::string description(const AddonPlan &plan) {
+    return "[Addon]\nType=StaticLibrary\nLibrary=lib" + plan.name + "\n" + plan.keys +
+           listSection("Dependencies", plan.dependencies) +
+           listSection("OptionalDependencies", plan.optional);
 }
 
 /// Descriptions in a directory of their own, and a static table that makes them.
 class Addons {
 public:
-    explicit Addons(const std::vector<AddonSpec> &specs) {
-        for (const auto &spec : specs) {
-            add(spec);
+    explicit Addons(const std::vector<AddonPlan> &plans) {
+        for (const auto &plan : plans) {
+            add(plan);
         }
     }
 
-    void add(const AddonSpec &spec) {
-        dir_.write("addon/" + spec.name + ".conf", description(spec));
+    void add(const AddonPlan &plan) {
+        dir_.write("addon/" + plan.name + ".conf", description(plan));
         factories_.push_back(
-            std::make_unique<TestFactory>(trace, spec.name, spec.make, spec.target));
-        table_[spec.name] = factories_.back().get();
+            std::make_unique<TestFactory>(trace, plan.name, plan.make, plan.target));
+        table_[plan.name] = factories_.back().get();
     }
 
     std::unique_ptr<AddonManager> manager() {
@@ -171,7 +171,7 @@ std::vector<std::string> lines(const std::string &messages) {
 
 struct GraphCase {
     const char *what;
-    std::vector<AddonSpec> addons;
+    std::vector<AddonPlan> addons;
     std::vector<std::string> loaded;
     std::vector<std::string> failed;
     /// The log lines at Info and above besides each "Loaded addon" line.
@@ -269,21 +269,21 @@ Outcome run(const GraphCase &c, const std::string &prefix) {
     const auto named = [&](const std::string &item) {
         return item == "core" || item.starts_with("core:") ? item : prefix + item;
     };
-    std::vector<AddonSpec> specs = c.addons;
-    for (auto &spec : specs) {
-        spec.name = named(spec.name);
-        std::ranges::transform(spec.dependencies, spec.dependencies.begin(), named);
-        std::ranges::transform(spec.optional, spec.optional.begin(), named);
-        spec.target = spec.target.empty() ? "" : named(spec.target);
+    std::vector<AddonPlan> plans = c.addons;
+    for (auto &plan : plans) {
+        plan.name = named(plan.name);
+        std::ranges::transform(plan.dependencies, plan.dependencies.begin(), named);
+        std::ranges::transform(plan.optional, plan.optional.begin(), named);
+        plan.target = plan.target.empty() ? "" : named(plan.target);
     }
-    Addons addons(specs);
+    Addons addons(plans);
     Outcome outcome;
     {
         const test::LogCapture log("default=4");
         auto manager = addons.manager();
         manager->load({}, {});
-        for (const auto &spec : c.addons) {
-            outcome.states[spec.name] = stateOf(*manager, prefix + spec.name);
+        for (const auto &plan : c.addons) {
+            outcome.states[plan.name] = stateOf(*manager, prefix + plan.name);
         }
         for (const auto &name : manager->loadedAddonNames()) {
             outcome.loadOrder.push_back(unprefixed(name, prefix));
@@ -319,20 +319,20 @@ TEST(AddonManager, LoadsDependencyGraphsTheSameWayInAnyOrder) {
             const auto position = [&](const std::string &name) {
                 return std::ranges::find(outcome.loadOrder, name) - outcome.loadOrder.begin();
             };
-            for (const auto &spec : c.addons) {
-                if (outcome.states.at(spec.name) != State::Loaded) {
+            for (const auto &plan : c.addons) {
+                if (outcome.states.at(plan.name) != State::Loaded) {
                     continue;
                 }
-                for (const auto &item : spec.dependencies) {
+                for (const auto &item : plan.dependencies) {
                     if (const auto dependency = item.substr(0, item.find(':'));
                         dependency != "core") {
-                        EXPECT_LT(position(dependency), position(spec.name)) << where;
+                        EXPECT_LT(position(dependency), position(plan.name)) << where;
                     }
                 }
-                for (const auto &dependency : spec.optional) {
+                for (const auto &dependency : plan.optional) {
                     if (outcome.states.contains(dependency) &&
                         outcome.states.at(dependency) == State::Loaded) {
-                        EXPECT_LT(position(dependency), position(spec.name)) << where;
+                        EXPECT_LT(position(dependency), position(plan.name)) << where;
                     }
                 }
             }
