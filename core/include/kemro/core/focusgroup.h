@@ -1,0 +1,47 @@
+#pragma once
+
+#include <kemro/core/export.h>
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace kemro {
+
+class InputContext;
+class InputContextManager;
+class FocusGroupPrivate;
+
+/// Input contexts that share one keyboard focus, typically those of one display connection. At
+/// most one member has focus. Destroying the group leaves its members without a group.
+class KEMRO_EXPORT FocusGroup {
+public:
+    FocusGroup(const std::string &display, InputContextManager &manager);
+    virtual ~FocusGroup();
+
+    FocusGroup(const FocusGroup &) = delete;
+    FocusGroup &operator=(const FocusGroup &) = delete;
+
+    /// Unfocuses the previous context first. A context that is not a member is ignored.
+    void setFocusedInputContext(InputContext *context);
+    InputContext *focusedInputContext() const;
+
+    /// True exactly when the callback never returned false; members come in no fixed order.
+    bool foreach(const std::function<bool(InputContext *)> &callback);
+
+    /// Contexts join and leave through `InputContext::setFocusGroup`.
+    void addInputContext(InputContext *context);
+    void removeInputContext(InputContext *context);
+
+    const std::string &display() const;
+    std::size_t size() const;
+
+private:
+    friend class InputContextManager;
+    friend class InputContextPrivate;
+
+    std::unique_ptr<FocusGroupPrivate> d_;
+};
+
+} // namespace kemro

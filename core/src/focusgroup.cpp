@@ -1,0 +1,66 @@
+#include "focusgroupprivate.h"
+
+#include <kemro/core/focusgroup.h>
+#include <kemro/core/inputcontext.h>
+#include <kemro/core/inputcontextmanager.h>
+
+namespace kemro {
+
+FocusGroup::FocusGroup(const std::string &display, InputContextManager &manager)
+    : d_(std::make_unique<FocusGroupPrivate>(this, display, manager)) {
+    manager.registerFocusGroup(*this);
+}
+
+FocusGroup::~FocusGroup() {
+    while (!d_->inputContexts.empty()) {
+        (*d_->inputContexts.begin())->setFocusGroup(nullptr);
+    }
+    // A manager destroyed first has already let go of the group.
+    if (d_->node.isInList()) {
+        d_->manager.unregisterFocusGroup(*this);
+    }
+}
+
+void FocusGroup::setFocusedInputContext(InputContext *context) {
+    if (context == d_->focus) {
+        return;
+    }
+    // A stranger would outlive its place here and leave the group pointing at freed memory.
+    if (context && !d_->inputContexts.contains(context)) {
+        return;
+    }
+    InputContext *old = d_->focus;
+    if (old) {
+        old->setHasFocus(false);
+    }
+    d_->focus = context;
+    if (context) {
+        context->setHasFocus(true);
+    }
+}
+
+InputContext *FocusGroup::focusedInputContext() const { return d_->focus; }
+
+bool FocusGroup::foreach(const std::function<bool(InputContext *)> &callback) {
+    for (InputContext *context : d_->inputContexts) {
+        if (!callback(context)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void FocusGroup::addInputContext(InputContext *context) { d_->inputContexts.insert(context); }
+
+void FocusGroup::removeInputContext(InputContext *context) {
+    if (context == d_->focus) {
+        setFocusedInputContext(nullptr);
+    }
+    d_->inputContexts.erase(context);
+}
+
+const std::string &FocusGroup::display() const { return d_->display; }
+
+std::size_t FocusGroup::size() const { return d_->inputContexts.size(); }
+
+} // namespace kemro

@@ -1,0 +1,323 @@
+// The input context: lifetime, identity, focus, capabilities and input from the client. Output
+// to the client and holding it back are in inputcontext_output.cpp.
+
+#include "focusgroupprivate.h"
+#include "inputcontextprivate.h"
+#include "keytrace.h"
+#include "nopreeditprograms.h"
+
+#include <kemro/core/focusgroup.h>
+#include <kemro/core/inputcontext.h>
+#include <kemro/core/inputcontextmanager.h>
+#include <kemro/utils/log.h>
+
+#include <chrono>
+
+namespace kemro {
+
+namespace {
+
+constexpr CapabilityFlags preeditFlags{CapabilityFlag::Preedit, CapabilityFlag::FormattedPreedit};
+
+bool initialPreeditSwitch(const InputContextManager &manager, const std::string &program) {
+    return manager.isPreeditEnabledByDefault() && !isNoPreeditProgram(program);
+}
+
+} // namespace
+
+InputContextPrivate::InputContextPrivate(InputContext *owner, InputContextManager &manager,
+                                         const std::string &program)
+    : owner(owner), manager(manager), program(program),
+      isPreeditEnabled(initialPreeditSwitch(manager, program)) {}
+
+CapabilityFlags InputContextPrivate::effectiveFlags(CapabilityFlags raw, bool preeditEnabled) {
+    return preeditEnabled ? raw : raw.unset(preeditFlags);
+}
+
+void InputContextPrivate::leaveSilently() {
+    if (group) {
+        auto &members = *group->d_;
+        if (members.focus == owner) {
+            members.focus = nullptr;
+        }
+        members.inputContexts.erase(owner);
+        group = nullptr;
+    }
+    if (listNode.isInList()) {
+        manager.unregisterInputContext(*owner);
+    }
+}
+
+InputContext::InputContext(InputContextManager &manager, const std::string &program)
+    : d_(std::make_unique<InputContextPrivate>(this, manager, program)) {
+    manager.registerInputContext(*this);
+}
+
+InputContext::~InputContext() {
+    d_->leaveSilently();
+    while (!d_->properties.empty()) {
+        d_->properties.pop_back();
+    }
+}
+
+InputContextV2::~InputContextV2() = default;
+
+void InputContext::updateClientSideUIImpl() {}
+
+void InputContext::created() {
+    if (d_->destroyed) {
+        return;
+    }
+    InputContextCreatedEvent event(this);
+    d_->post(event);
+}
+
+void InputContext::destroy() {
+    // A second call finds nothing left to leave and nothing to announce.
+    if (d_->destroyed) {
+        return;
+    }
+    if (FocusGroup *group = d_->group) {
+        group->removeInputContext(this);
+        d_->group = nullptr;
+    }
+    InputContextDestroyedEvent event(this);
+    d_->post(event);
+    d_->manager.unregisterInputContext(*this);
+    d_->destroyed = true;
+}
+
+const InputContextUUID &InputContext::uuid() const { return d_->uuid; }
+
+const std::string &InputContext::program() const { return d_->program; }
+
+std::string InputContext::frontendName() const { return frontend(); }
+
+std::string InputContext::display() const { return d_->group ? d_->group->display() : ""; }
+
+FocusGroup *InputContext::focusGroup() const { return d_->group; }
+
+void InputContext::setFocusGroup(FocusGroup *group) {
+    if (FocusGroup *old = d_->group) {
+        if (old->focusedInputContext() == this) {
+            old->setFocusedInputContext(nullptr);
+        }
+        old->removeInputContext(this);
+    } else {
+        setHasFocus(false);
+    }
+    d_->group = group;
+    if (group) {
+        group->addInputContext(this);
+    }
+}
+
+void InputContext::focusIn() {
+    if (d_->group) {
+        d_->group->setFocusedInputContext(this);
+    } else {
+        setHasFocus(true);
+    }
+}
+
+void InputContext::focusOut() {
+    if (!d_->group) {
+        setHasFocus(false);
+    } else if (d_->group->focusedInputContext() == this) {
+        d_->group->setFocusedInputContext(nullptr);
+    }
+}
+
+void InputContext::setHasFocus(bool hasFocus) {
+    if (hasFocus == d_->hasFocus) {
+        return;
+    }
+    d_->hasFocus = hasFocus;
+    d_->manager.notifyFocus(*this, hasFocus);
+    if (d_->destroyed) {
+        return;
+    }
+    if (hasFocus) {
+        FocusInEvent event(this);
+        d_->post(event);
+    } else {
+        FocusOutEvent event(this);
+        d_->post(event);
+    }
+}
+
+bool InputContext::hasFocus() const { return d_->hasFocus; }
+
+void InputContext::setCapabilityFlags(CapabilityFlags flags) {
+    if (flags == d_->capabilityFlags) {
+        return;
+    }
+    const auto oldFlags = InputContextPrivate::effectiveFlags(d_->capabilityFlags,
+                                                              d_->isPreeditEnabled);
+    const auto newFlags = InputContextPrivate::effectiveFlags(flags, d_->isPreeditEnabled);
+    if (oldFlags == newFlags || d_->destroyed) {
+        d_->capabilityFlags = flags;
+        return;
+    }
+    // The watchers see the flags as the front end gave them.
+    const auto alive = watch();
+    CapabilityAboutToChangeEvent aboutToChange(this, oldFlags, flags);
+    d_->post(aboutToChange);
+    if (!alive.isValid()) {
+        return;
+    }
+    d_->capabilityFlags = flags;
+    if (!d_->destroyed) {
+        CapabilityChangedEvent changed(this, oldFlags, flags);
+        d_->post(changed);
+    }
+}
+
+CapabilityFlags InputContext::capabilityFlags() const {
+    return InputContextPrivate::effectiveFlags(d_->capabilityFlags, d_->isPreeditEnabled);
+}
+
+void InputContext::setEnablePreedit(bool enable) {
+    if (enable == d_->isPreeditEnabled) {
+        return;
+    }
+    const auto oldFlags = capabilityFlags();
+    const auto newFlags = InputContextPrivate::effectiveFlags(d_->capabilityFlags, enable);
+    if (oldFlags == newFlags || d_->destroyed) {
+        d_->isPreeditEnabled = enable;
+        return;
+    }
+    const auto alive = watch();
+    CapabilityAboutToChangeEvent aboutToChange(this, oldFlags, newFlags);
+    d_->post(aboutToChange);
+    if (!alive.isValid()) {
+        return;
+    }
+    d_->isPreeditEnabled = enable;
+    if (!d_->destroyed) {
+        CapabilityChangedEvent changed(this, oldFlags, newFlags);
+        d_->post(changed);
+    }
+}
+
+bool InputContext::isPreeditEnabled() const { return d_->isPreeditEnabled; }
+
+void InputContext::setCursorRect(Rect rect, double scale) {
+    if (rect == d_->cursorRect && scale == d_->scale) {
+        return;
+    }
+    d_->cursorRect = rect;
+    d_->scale = scale;
+    if (!d_->destroyed) {
+        CursorRectChangedEvent event(this);
+        d_->post(event);
+    }
+}
+
+const Rect &InputContext::cursorRect() const { return d_->cursorRect; }
+
+double InputContext::scaleFactor() const { return d_->scale; }
+
+namespace {
+
+/// Posts a key of the client and answers whether it was accepted, timing it on "key_trace".
+template <typename E>
+bool postKey(InputContextPrivate &d, E &event, const char *what) {
+    if (!keyTrace().checkLogLevel(LogLevel::Debug)) {
+        return d.post(event);
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const bool accepted = d.post(event);
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - start);
+    KEMRO_LOGC(keyTrace, Debug) << what << " handling time: " << elapsed.count()
+                                << "ms result:" << accepted;
+    return accepted;
+}
+
+} // namespace
+
+bool InputContext::keyEvent(KeyEvent &event) {
+    if (!d_->hasFocus) {
+        return false;
+    }
+    if (d_->destroyed) {
+        return true;
+    }
+    return postKey(*d_, event, "KeyEvent");
+}
+
+bool InputContext::virtualKeyboardEvent(VirtualKeyboardEvent &event) {
+    if (!d_->hasFocus) {
+        return false;
+    }
+    if (d_->destroyed) {
+        return true;
+    }
+    return postKey(*d_, event, "VirtualKeyboardEvent");
+}
+
+void InputContext::invokeAction(InvokeActionEvent &event) {
+    if (d_->hasFocus && !d_->destroyed) {
+        d_->post(event);
+    }
+}
+
+void InputContext::reset() {
+    if (d_->hasFocus && !d_->destroyed) {
+        ResetEvent event(ResetReason::Requested, this);
+        d_->post(event);
+    }
+}
+
+void InputContext::reset(ResetReason) { reset(); }
+
+void InputContext::updateSurroundingText() {
+    if (!d_->destroyed) {
+        SurroundingTextUpdatedEvent event(this);
+        d_->post(event);
+    }
+}
+
+void InputContext::updateUserInterface(UserInterfaceComponent component, bool immediate) {
+    if (!d_->destroyed) {
+        InputContextUpdateUIEvent event(component, this, immediate);
+        d_->post(event);
+    }
+}
+
+InputContextProperty *InputContext::property(const std::string &name) {
+    return property(d_->manager.factoryForName(name));
+}
+
+InputContextProperty *InputContext::property(const InputContextPropertyFactory *factory) {
+    return d_->manager.property(*this, factory);
+}
+
+void InputContext::updateProperty(const std::string &name) {
+    updateProperty(d_->manager.factoryForName(name));
+}
+
+void InputContext::updateProperty(const InputContextPropertyFactory *factory) {
+    if (auto *property = this->property(factory); property && property->needCopy()) {
+        d_->manager.propagateProperty(*this, factory);
+    }
+}
+
+bool InputContext::clientControlVirtualkeyboardShow() const {
+    return d_->clientControlVirtualkeyboardShow;
+}
+
+void InputContext::setClientControlVirtualkeyboardShow(bool show) {
+    d_->clientControlVirtualkeyboardShow = show;
+}
+
+bool InputContext::clientControlVirtualkeyboardHide() const {
+    return d_->clientControlVirtualkeyboardHide;
+}
+
+void InputContext::setClientControlVirtualkeyboardHide(bool hide) {
+    d_->clientControlVirtualkeyboardHide = hide;
+}
+
+} // namespace kemro

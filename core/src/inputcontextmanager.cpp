@@ -1,0 +1,410 @@
+#include "focusgroupprivate.h"
+#include "inputcontextprivate.h"
+#include "inputcontextpropertyfactoryprivate.h"
+#include "inputcontextuuid.h"
+
+#include <kemro/core/focusgroup.h>
+#include <kemro/core/inputcontextmanager.h>
+#include <kemro/utils/log.h>
+
+#include <stdexcept>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace kemro {
+
+namespace {
+
+/// The context that serves when none is focused; its output goes nowhere.
+class DummyInputContext final : public InputContext {
+public:
+    explicit DummyInputContext(InputContextManager &manager) : InputContext(manager, "") {}
+    ~DummyInputContext() override { destroy(); }
+
+    const char *frontend() const override { return "dummy"; }
+
+protected:
+    void commitStringImpl(const std::string &) override {}
+    void deleteSurroundingTextImpl(int, unsigned int) override {}
+    void forwardKeyImpl(const ForwardKeyEvent &) override {}
+    void updatePreeditImpl() override {}
+};
+
+using ContextList =
+    IntrusiveList<InputContextPrivate,
+                  IntrusiveListMemberNodeGetter<InputContextPrivate, &InputContextPrivate::listNode>>;
+using FocusedList =
+    IntrusiveList<InputContextPrivate, IntrusiveListMemberNodeGetter<
+                                           InputContextPrivate, &InputContextPrivate::focusedNode>>;
+using GroupList =
+    IntrusiveList<FocusGroupPrivate,
+                  IntrusiveListMemberNodeGetter<FocusGroupPrivate, &FocusGroupPrivate::node>>;
+
+} // namespace
+
+class InputContextManagerPrivate {
+public:
+    /// Makes and stores the factory's property for the context; seeds it by the policy when
+    /// `seed` and the property asks to be shared.
+    void createProperty(InputContextPrivate &context, InputContextPropertyFactoryPrivate &factory,
+                        bool seed);
+    /// Creates the property of every factory for a context being registered.
+    void createProperties(InputContextPrivate &context);
+    /// The context's property of another context, to seed a new one from, or null.
+    InputContextProperty *seedSource(const InputContextPrivate &context, int slot) const;
+    void removeSlot(int slot);
+
+    /// The most recently focused context, or null.
+    InputContextPrivate *mostRecentlyFocused() {
+        return focusedInputContexts.empty() ? nullptr : &*--focusedInputContexts.end();
+    }
+
+    std::unordered_map<InputContextUUID, InputContext *, InputContextUUIDHash> uuidMap;
+    ContextList inputContexts;
+    /// Most recently focused last, where the list can add it.
+    FocusedList focusedInputContexts;
+    TrackableObjectReference<InputContext> lastFocusedBeforeEmpty;
+    GroupList groups;
+    std::unordered_map<std::string, InputContextPropertyFactoryPrivate *> propertyFactories;
+    std::vector<InputContextPropertyFactoryPrivate *> factorySlots;
+    std::unordered_map<std::string, std::unordered_set<InputContext *>> programMap;
+    PropertyPropagatePolicy propagatePolicy = PropertyPropagatePolicy::No;
+    bool finalized = false;
+    bool preeditEnabledByDefault = true;
+    // Last, so that it goes first: it unregisters itself from everything above.
+    std::unique_ptr<InputContext> dummyInputContext;
+};
+
+InputContextProperty *InputContextManagerPrivate::seedSource(const InputContextPrivate &context,
+                                                             int slot) const {
+    const InputContextPrivate *source = nullptr;
+    if (propagatePolicy == PropertyPropagatePolicy::All) {
+        for (const auto &other : inputContexts) {
+            if (&other != &context) {
+                source = &other;
+                break;
+            }
+        }
+    } else if (propagatePolicy == PropertyPropagatePolicy::Program && !context.program.empty()) {
+        if (auto set = programMap.find(context.program); set != programMap.end()) {
+            for (InputContext *other : set->second) {
+                if (other->d_.get() != &context) {
+                    source = other->d_.get();
+                    break;
+                }
+            }
+        }
+    }
+    if (!source || static_cast<std::size_t>(slot) >= source->properties.size()) {
+        return nullptr;
+    }
+    return source->properties[slot].get();
+}
+
+void InputContextManagerPrivate::createProperty(InputContextPrivate &context,
+                                                InputContextPropertyFactoryPrivate &factory,
+                                                bool seed) {
+    const int slot = factory.slot;
+    const auto alive = factory.factory->watch();
+    std::unique_ptr<InputContextProperty> property(factory.factory->create(*context.owner));
+    // A factory that destroyed or unregistered itself has no slot left to fill.
+    if (!alive.isValid() || factory.slot != slot) {
+        return;
+    }
+    if (!property) {
+        throw std::logic_error("Input context property factory created no property");
+    }
+    if (context.properties.size() <= static_cast<std::size_t>(slot)) {
+        context.properties.resize(slot + 1);
+    }
+    auto &stored = context.properties[slot] = std::move(property);
+    if (seed && stored->needCopy()) {
+        if (auto *source = seedSource(context, slot)) {
+            source->copyTo(stored.get());
+        }
+    }
+}
+
+void InputContextManagerPrivate::createProperties(InputContextPrivate &context) {
+    context.properties.resize(factorySlots.size());
+    for (std::size_t slot = 0; slot < factorySlots.size(); ++slot) {
+        InputContextPropertyFactoryPrivate *factory = factorySlots[slot];
+        createProperty(context, *factory, true);
+        // A factory that unregistered itself left its slot to another: fill it again.
+        if (slot < factorySlots.size() && factorySlots[slot] != factory) {
+            --slot;
+        }
+    }
+}
+
+void InputContextManagerPrivate::removeSlot(int slot) {
+    const auto last = factorySlots.size() - 1;
+    factorySlots[slot] = factorySlots[last];
+    factorySlots[slot]->slot = slot;
+    factorySlots.pop_back();
+    for (auto &context : inputContexts) {
+        auto &properties = context.properties;
+        if (properties.size() > last) {
+            properties[slot] = std::move(properties[last]);
+            properties.pop_back();
+        } else if (properties.size() > static_cast<std::size_t>(slot)) {
+            // Registration of this context has not reached the last slot yet.
+            properties[slot].reset();
+        }
+    }
+}
+
+InputContextManager::InputContextManager() : d_(std::make_unique<InputContextManagerPrivate>()) {
+    d_->dummyInputContext = std::make_unique<DummyInputContext>(*this);
+}
+
+InputContextManager::~InputContextManager() {
+    d_->dummyInputContext.reset();
+    for (auto *factory : d_->factorySlots) {
+        factory->clear();
+    }
+}
+
+void InputContextManager::registerInputContext(InputContext &context) {
+    if (d_->finalized) {
+        throw std::runtime_error("Should not register input context after finalize");
+    }
+    auto &ic = *context.d_;
+    d_->inputContexts.push_back(ic);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        ic.uuid = nextInputContextUUID();
+        if (d_->uuidMap.emplace(ic.uuid, &context).second) {
+            break;
+        }
+    }
+    if (!ic.program.empty()) {
+        d_->programMap[ic.program].insert(&context);
+    }
+    try {
+        d_->createProperties(ic);
+    } catch (...) {
+        // The constructor fails: nothing may keep the half-made context.
+        unregisterInputContext(context);
+        ic.properties.clear();
+        throw;
+    }
+}
+
+void InputContextManager::unregisterInputContext(InputContext &context) {
+    auto &ic = *context.d_;
+    if (auto set = d_->programMap.find(ic.program); set != d_->programMap.end()) {
+        set->second.erase(&context);
+        if (set->second.empty()) {
+            d_->programMap.erase(set);
+        }
+    }
+    // A context whose identifier collided has no entry, and must not remove the owner's.
+    if (auto entry = d_->uuidMap.find(ic.uuid);
+        entry != d_->uuidMap.end() && entry->second == &context) {
+        d_->uuidMap.erase(entry);
+    }
+    d_->inputContexts.erase(ic);
+    d_->focusedInputContexts.erase(ic);
+}
+
+InputContext *InputContextManager::findByUUID(const InputContextUUID &uuid) const {
+    auto entry = d_->uuidMap.find(uuid);
+    return entry == d_->uuidMap.end() ? nullptr : entry->second;
+}
+
+bool InputContextManager::foreach(const std::function<bool(InputContext *)> &callback) {
+    for (auto &context : d_->inputContexts) {
+        if (!callback(context.owner)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool InputContextManager::foreachFocused(const std::function<bool(InputContext *)> &callback) {
+    auto &focused = d_->focusedInputContexts;
+    for (auto context = focused.end(); context != focused.begin();) {
+        if (!callback((--context)->owner)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool InputContextManager::foreachGroup(const std::function<bool(FocusGroup *)> &callback) {
+    for (auto &group : d_->groups) {
+        if (!callback(group.owner)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool InputContextManager::registerProperty(const std::string &name,
+                                           InputContextPropertyFactory *factory) {
+    auto &state = *factory->d_;
+    if (state.manager || !d_->propertyFactories.emplace(name, &state).second) {
+        return false;
+    }
+    state.manager = this;
+    state.slot = static_cast<int>(d_->factorySlots.size());
+    state.name = name;
+    d_->factorySlots.push_back(&state);
+    const auto alive = factory->watch();
+    try {
+        for (auto &context : d_->inputContexts) {
+            d_->createProperty(context, state, false);
+            if (!alive.isValid() || state.manager != this) {
+                break;
+            }
+        }
+    } catch (...) {
+        // Either every context has the property or none does.
+        if (alive.isValid()) {
+            unregisterProperty(name);
+        }
+        throw;
+    }
+    return true;
+}
+
+void InputContextManager::unregisterProperty(const std::string &name) {
+    auto entry = d_->propertyFactories.find(name);
+    if (entry == d_->propertyFactories.end()) {
+        return;
+    }
+    InputContextPropertyFactoryPrivate *factory = entry->second;
+    d_->removeSlot(factory->slot);
+    d_->propertyFactories.erase(entry);
+    factory->clear();
+}
+
+InputContextPropertyFactory *InputContextManager::factoryForName(const std::string &name) const {
+    auto entry = d_->propertyFactories.find(name);
+    return entry == d_->propertyFactories.end() ? nullptr : entry->second->factory;
+}
+
+InputContextProperty *
+InputContextManager::property(InputContext &context,
+                              const InputContextPropertyFactory *factory) const {
+    if (!factory || factory->d_->manager != this) {
+        return nullptr;
+    }
+    const auto slot = static_cast<std::size_t>(factory->d_->slot);
+    auto &properties = context.d_->properties;
+    return slot < properties.size() ? properties[slot].get() : nullptr;
+}
+
+void InputContextManager::propagateProperty(InputContext &context,
+                                            const InputContextPropertyFactory *factory) {
+    const auto policy = d_->propagatePolicy;
+    if (!factory || policy == PropertyPropagatePolicy::No ||
+        (policy == PropertyPropagatePolicy::Program && context.program().empty())) {
+        return;
+    }
+    const auto alive = const_cast<InputContextPropertyFactory *>(factory)->watch();
+    const auto copyInto = [&](InputContext *other) {
+        // A copy may unregister or destroy the factory, and with it every property it made.
+        auto *source = alive.isValid() ? property(context, factory) : nullptr;
+        if (!source) {
+            return false;
+        }
+        if (other != &context) {
+            source->copyTo(property(*other, factory));
+        }
+        return true;
+    };
+    if (policy == PropertyPropagatePolicy::Program) {
+        auto set = d_->programMap.find(context.program());
+        if (set == d_->programMap.end()) {
+            return;
+        }
+        for (InputContext *other : set->second) {
+            if (!copyInto(other)) {
+                return;
+            }
+        }
+        return;
+    }
+    for (auto &other : d_->inputContexts) {
+        if (!copyInto(other.owner)) {
+            return;
+        }
+    }
+}
+
+void InputContextManager::setPropertyPropagatePolicy(PropertyPropagatePolicy policy) {
+    d_->propagatePolicy = policy;
+}
+
+PropertyPropagatePolicy InputContextManager::propertyPropagatePolicy() const {
+    return d_->propagatePolicy;
+}
+
+void InputContextManager::notifyFocus(InputContext &context, bool hasFocus) {
+    auto &ic = *context.d_;
+    // A context that left the manager must not come back through its focus.
+    if (!ic.listNode.isInList()) {
+        return;
+    }
+    auto &focused = d_->focusedInputContexts;
+    if (hasFocus) {
+        if (d_->mostRecentlyFocused() == &ic) {
+            return;
+        }
+        focused.erase(ic);
+        focused.push_back(ic);
+        d_->lastFocusedBeforeEmpty.unwatch();
+        return;
+    }
+    focused.erase(ic);
+    if (focused.empty()) {
+        d_->lastFocusedBeforeEmpty = context.watch();
+    }
+}
+
+InputContext *InputContextManager::lastFocusedInputContext() const {
+    auto *context = d_->mostRecentlyFocused();
+    return context ? context->owner : nullptr;
+}
+
+InputContext *InputContextManager::mostRecentInputContext() const {
+    if (auto *context = lastFocusedInputContext()) {
+        return context;
+    }
+    if (auto *context = d_->lastFocusedBeforeEmpty.get()) {
+        return context;
+    }
+    return d_->propagatePolicy == PropertyPropagatePolicy::All ? d_->dummyInputContext.get()
+                                                               : nullptr;
+}
+
+InputContext *InputContextManager::dummyInputContext() const {
+    return d_->dummyInputContext.get();
+}
+
+void InputContextManager::setPreeditEnabledByDefault(bool enable) {
+    d_->preeditEnabledByDefault = enable;
+}
+
+bool InputContextManager::isPreeditEnabledByDefault() const {
+    return d_->preeditEnabledByDefault;
+}
+
+void InputContextManager::registerFocusGroup(FocusGroup &group) {
+    KEMRO_LOG(Debug) << "Register focus group for display: " << group.display();
+    d_->groups.push_back(*group.d_);
+}
+
+void InputContextManager::unregisterFocusGroup(FocusGroup &group) { d_->groups.erase(*group.d_); }
+
+void InputContextManager::finalize() {
+    d_->finalized = true;
+    d_->dummyInputContext.reset();
+    while (!d_->inputContexts.empty()) {
+        delete d_->inputContexts.front().owner;
+    }
+}
+
+} // namespace kemro

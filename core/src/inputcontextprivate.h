@@ -1,0 +1,76 @@
+#pragma once
+
+// Shared by the sources of the input context (inputcontext.cpp, inputcontext_output.cpp) and
+// the manager, which links, identifies and equips it.
+
+#include <kemro/core/inputcontext.h>
+#include <kemro/core/inputcontextproperty.h>
+#include <kemro/utils/intrusivelist.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kemro {
+
+class InputContextPrivate {
+public:
+    InputContextPrivate(InputContext *owner, InputContextManager &manager,
+                        const std::string &program);
+
+    /// The flags that the rest of the system sees: no preedit bits while preedit is off.
+    static CapabilityFlags effectiveFlags(CapabilityFlags raw, bool preeditEnabled);
+
+    /// Watchers of the framework instance see every event first. No instance is attached to the
+    /// manager, so nothing is posted: the event stays unaccepted and output goes to the hooks.
+    bool post(Event &) { return false; }
+
+    /// Delivers an output event at once, or queues a copy while output is held back.
+    template <typename E, typename... Args>
+    void push(Args &&...args) {
+        if (destroyed) {
+            return;
+        }
+        if (blockEventToClient) {
+            blockedEvents.push_back(std::make_unique<E>(std::forward<Args>(args)...));
+            return;
+        }
+        E event(std::forward<Args>(args)...);
+        const auto alive = owner->watch();
+        deliver(event, nullptr, alive);
+    }
+    /// Hands the event to the watchers and, unless one accepted it, to the hook. With `merged`,
+    /// unaccepted commits collect there and anything else first flushes them. False when the
+    /// context was destroyed or deleted, by this delivery or before it.
+    bool deliver(InputContextEvent &event, std::string *merged,
+                 const TrackableObjectReference<InputContext> &alive);
+    /// Delivers what was held back, in order.
+    void drain();
+    /// Takes the context out of its manager and group without a word: for a front end that
+    /// deleted its context without `destroy`.
+    void leaveSilently();
+
+    InputContext *owner;
+    InputContextManager &manager;
+    FocusGroup *group = nullptr;
+    bool hasFocus = false;
+    bool clientControlVirtualkeyboardShow = false;
+    bool clientControlVirtualkeyboardHide = false;
+    std::string program;
+    CapabilityFlags capabilityFlags;
+    bool isPreeditEnabled;
+    Rect cursorRect;
+    double scale = 1.0;
+    IntrusiveListNode listNode;
+    IntrusiveListNode focusedNode;
+    InputContextUUID uuid{};
+    /// Indexed by the factory's slot. Destroyed explicitly, last slot first.
+    std::vector<std::unique_ptr<InputContextProperty>> properties;
+    bool destroyed = false;
+    /// Held-back output, oldest first. Its events name the context but never touch it.
+    std::vector<std::unique_ptr<InputContextEvent>> blockedEvents;
+    bool blockEventToClient = false;
+    bool lastPreeditUpdateIsEmpty = true;
+};
+
+} // namespace kemro

@@ -1,0 +1,7 @@
+#include "keytrace.h"
+
+namespace kemro {
+
+KEMRO_DEFINE_LOG_CATEGORY(keyTrace, "key_trace")
+
+} // namespace kemro

@@ -1,0 +1,39 @@
+#include "nopreeditprograms.h"
+
+#include <kemro/utils/stringutils.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <regex>
+#include <vector>
+
+namespace kemro {
+
+namespace {
+
+constexpr const char *defaultPatterns = "gvim.*,wps.*,wpp.*,et.*";
+
+std::vector<std::regex> compilePatterns() {
+    const char *variable = std::getenv("KEMRO_NO_PREEDIT_APPS");
+    std::vector<std::regex> patterns;
+    for (const auto &piece : stringutils::split(variable ? variable : defaultPatterns, ",")) {
+        try {
+            patterns.emplace_back(piece, std::regex::extended | std::regex::icase |
+                                             std::regex::nosubs);
+        } catch (const std::regex_error &) {
+            // A pattern that does not compile names no program.
+        }
+    }
+    return patterns;
+}
+
+} // namespace
+
+bool isNoPreeditProgram(const std::string &program) {
+    static const std::vector<std::regex> patterns = compilePatterns();
+    return std::any_of(patterns.begin(), patterns.end(), [&](const std::regex &pattern) {
+        return std::regex_match(program, pattern);
+    });
+}
+
+} // namespace kemro
