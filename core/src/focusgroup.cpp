@@ -41,7 +41,7 @@ void FocusGroup::setFocusedInputContext(InputContext *context) {
 
 InputContext *FocusGroup::focusedInputContext() const { return d_->focus; }
 
-bool FocusGroup::foreach(const std::function<bool(InputContext *)> &callback) {
+bool FocusGroup::foreach (const std::function<bool(InputContext *)> &callback) {
     for (InputContext *context : d_->inputContexts) {
         if (!callback(context)) {
             return false;

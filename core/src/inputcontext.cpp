@@ -27,7 +27,7 @@ bool initialPreeditSwitch(const InputContextManager &manager, const std::string 
 
 InputContextPrivate::InputContextPrivate(InputContext *owner, InputContextManager &manager,
                                          const std::string &program)
-    : owner(owner), manager(manager), program(program),
+    : owner(owner), manager(manager), inputPanel(owner), statusArea(owner), program(program),
       isPreeditEnabled(initialPreeditSwitch(manager, program)) {}
 
 CapabilityFlags InputContextPrivate::effectiveFlags(CapabilityFlags raw, bool preeditEnabled) {
@@ -152,8 +152,8 @@ void InputContext::setCapabilityFlags(CapabilityFlags flags) {
     if (flags == d_->capabilityFlags) {
         return;
     }
-    const auto oldFlags = InputContextPrivate::effectiveFlags(d_->capabilityFlags,
-                                                              d_->isPreeditEnabled);
+    const auto oldFlags =
+        InputContextPrivate::effectiveFlags(d_->capabilityFlags, d_->isPreeditEnabled);
     const auto newFlags = InputContextPrivate::effectiveFlags(flags, d_->isPreeditEnabled);
     if (oldFlags == newFlags || d_->destroyed) {
         d_->capabilityFlags = flags;
@@ -303,6 +303,18 @@ void InputContext::updateProperty(const InputContextPropertyFactory *factory) {
         d_->manager.propagateProperty(*this, factory);
     }
 }
+
+InputPanel &InputContext::inputPanel() { return d_->inputPanel; }
+
+const InputPanel &InputContext::inputPanel() const { return d_->inputPanel; }
+
+StatusArea &InputContext::statusArea() { return d_->statusArea; }
+
+const StatusArea &InputContext::statusArea() const { return d_->statusArea; }
+
+SurroundingText &InputContext::surroundingText() { return d_->surroundingText; }
+
+const SurroundingText &InputContext::surroundingText() const { return d_->surroundingText; }
 
 bool InputContext::clientControlVirtualkeyboardShow() const {
     return d_->clientControlVirtualkeyboardShow;

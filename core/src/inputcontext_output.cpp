@@ -6,6 +6,7 @@
 #include <kemro/core/inputcontext.h>
 #include <kemro/utils/utf8.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
@@ -96,6 +97,18 @@ void InputContext::forwardKey(const Key &key, bool isRelease, int time) {
     d_->push<ForwardKeyEvent>(this, key, isRelease, time);
 }
 
+void InputContext::updatePreedit() {
+    if (!d_->isPreeditEnabled || !d_->capabilityFlags.test(CapabilityFlag::Preedit)) {
+        return;
+    }
+    const bool empty = d_->inputPanel.clientPreedit().empty();
+    if (empty && d_->lastPreeditUpdateIsEmpty) {
+        return;
+    }
+    d_->lastPreeditUpdateIsEmpty = empty;
+    d_->push<UpdatePreeditEvent>(this);
+}
+
 void InputContext::deleteSurroundingText(int offset, unsigned int size) {
     // The front end's part is gone once destroy ran from its destructor.
     if (!d_->destroyed) {
@@ -114,6 +127,17 @@ void InputContext::setBlockEventToClient(bool block) {
 }
 
 bool InputContext::hasPendingEvents() const { return !d_->blockedEvents.empty(); }
+
+bool InputContext::hasPendingEventsStrictOrder() const {
+    const auto &queue = d_->blockedEvents;
+    if (queue.empty()) {
+        return false;
+    }
+    const bool onlyPreedit = std::all_of(queue.begin(), queue.end(), [](const auto &event) {
+        return event->type() == EventType::UpdatePreedit;
+    });
+    return !onlyPreedit || !d_->inputPanel.clientPreedit().toString().empty();
+}
 
 InputContextEventBlocker::InputContextEventBlocker(InputContext *context)
     : context_(context->watch()) {

@@ -31,12 +31,12 @@ protected:
     void updatePreeditImpl() override {}
 };
 
-using ContextList =
-    IntrusiveList<InputContextPrivate,
-                  IntrusiveListMemberNodeGetter<InputContextPrivate, &InputContextPrivate::listNode>>;
-using FocusedList =
-    IntrusiveList<InputContextPrivate, IntrusiveListMemberNodeGetter<
-                                           InputContextPrivate, &InputContextPrivate::focusedNode>>;
+using ContextList = IntrusiveList<
+    InputContextPrivate,
+    IntrusiveListMemberNodeGetter<InputContextPrivate, &InputContextPrivate::listNode>>;
+using FocusedList = IntrusiveList<
+    InputContextPrivate,
+    IntrusiveListMemberNodeGetter<InputContextPrivate, &InputContextPrivate::focusedNode>>;
 using GroupList =
     IntrusiveList<FocusGroupPrivate,
                   IntrusiveListMemberNodeGetter<FocusGroupPrivate, &FocusGroupPrivate::node>>;
@@ -213,7 +213,7 @@ InputContext *InputContextManager::findByUUID(const InputContextUUID &uuid) cons
     return entry == d_->uuidMap.end() ? nullptr : entry->second;
 }
 
-bool InputContextManager::foreach(const std::function<bool(InputContext *)> &callback) {
+bool InputContextManager::foreach (const std::function<bool(InputContext *)> &callback) {
     for (auto &context : d_->inputContexts) {
         if (!callback(context.owner)) {
             return false;
@@ -380,17 +380,13 @@ InputContext *InputContextManager::mostRecentInputContext() const {
                                                                : nullptr;
 }
 
-InputContext *InputContextManager::dummyInputContext() const {
-    return d_->dummyInputContext.get();
-}
+InputContext *InputContextManager::dummyInputContext() const { return d_->dummyInputContext.get(); }
 
 void InputContextManager::setPreeditEnabledByDefault(bool enable) {
     d_->preeditEnabledByDefault = enable;
 }
 
-bool InputContextManager::isPreeditEnabledByDefault() const {
-    return d_->preeditEnabledByDefault;
-}
+bool InputContextManager::isPreeditEnabledByDefault() const { return d_->preeditEnabledByDefault; }
 
 void InputContextManager::registerFocusGroup(FocusGroup &group) {
     KEMRO_LOG(Debug) << "Register focus group for display: " << group.display();

@@ -5,6 +5,9 @@
 
 #include <kemro/core/inputcontext.h>
 #include <kemro/core/inputcontextproperty.h>
+#include <kemro/core/inputpanel.h>
+#include <kemro/core/statusarea.h>
+#include <kemro/core/surroundingtext.h>
 #include <kemro/utils/intrusivelist.h>
 
 #include <memory>
@@ -53,12 +56,16 @@ public:
     InputContext *owner;
     InputContextManager &manager;
     FocusGroup *group = nullptr;
+    // The panels go after everything below: the queue and the properties may name them.
+    InputPanel inputPanel;
+    StatusArea statusArea;
     bool hasFocus = false;
     bool clientControlVirtualkeyboardShow = false;
     bool clientControlVirtualkeyboardHide = false;
     std::string program;
     CapabilityFlags capabilityFlags;
     bool isPreeditEnabled;
+    SurroundingText surroundingText;
     Rect cursorRect;
     double scale = 1.0;
     IntrusiveListNode listNode;

@@ -18,8 +18,8 @@ std::vector<std::regex> compilePatterns() {
     std::vector<std::regex> patterns;
     for (const auto &piece : stringutils::split(variable ? variable : defaultPatterns, ",")) {
         try {
-            patterns.emplace_back(piece, std::regex::extended | std::regex::icase |
-                                             std::regex::nosubs);
+            patterns.emplace_back(piece,
+                                  std::regex::extended | std::regex::icase | std::regex::nosubs);
         } catch (const std::regex_error &) {
             // A pattern that does not compile names no program.
         }

@@ -28,7 +28,7 @@ public:
     InputContext *focusedInputContext() const;
 
     /// True exactly when the callback never returned false; members come in no fixed order.
-    bool foreach(const std::function<bool(InputContext *)> &callback);
+    bool foreach (const std::function<bool(InputContext *)> &callback);
 
     /// Contexts join and leave through `InputContext::setFocusGroup`.
     void addInputContext(InputContext *context);

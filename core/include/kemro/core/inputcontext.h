@@ -14,6 +14,9 @@ namespace kemro {
 
 class InputContextManager;
 class InputContextPrivate;
+class InputPanel;
+class StatusArea;
+class SurroundingText;
 class InputContextProperty;
 class InputContextPropertyFactory;
 
@@ -101,6 +104,8 @@ public:
     void invokeAction(InvokeActionEvent &event);
     void reset();
     void reset(ResetReason reason);
+    SurroundingText &surroundingText();
+    const SurroundingText &surroundingText() const;
     /// The front end changes the surrounding text through `surroundingText` and then calls this.
     void updateSurroundingText();
 
@@ -120,6 +125,11 @@ public:
     bool hasPendingEvents() const;
     /// Whether output waits that a key forwarded now would overtake.
     bool hasPendingEventsStrictOrder() const;
+
+    InputPanel &inputPanel();
+    const InputPanel &inputPanel() const;
+    StatusArea &statusArea();
+    const StatusArea &statusArea() const;
 
     /// Null when no factory has the name, or the factory is not registered with this
     /// context's manager.

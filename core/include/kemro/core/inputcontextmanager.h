@@ -37,7 +37,7 @@ public:
     InputContext *findByUUID(const InputContextUUID &uuid) const;
     /// Each returns false exactly when a callback stopped it by returning false. A callback must
     /// not unregister the element it is given.
-    bool foreach(const std::function<bool(InputContext *)> &callback);
+    bool foreach (const std::function<bool(InputContext *)> &callback);
     /// Most recently focused first.
     bool foreachFocused(const std::function<bool(InputContext *)> &callback);
     bool foreachGroup(const std::function<bool(FocusGroup *)> &callback);
