@@ -148,29 +148,35 @@ void InputContext::setHasFocus(bool hasFocus) {
 
 bool InputContext::hasFocus() const { return d_->hasFocus; }
 
+void InputContextPrivate::changeCapabilities(bool visible, CapabilityFlags oldFlags,
+                                             CapabilityFlags newFlags,
+                                             const std::function<void()> &store) {
+    if (!visible || destroyed) {
+        store();
+        return;
+    }
+    const auto alive = owner->watch();
+    CapabilityAboutToChangeEvent aboutToChange(owner, oldFlags, newFlags);
+    post(aboutToChange);
+    if (!alive.isValid()) {
+        return;
+    }
+    store();
+    if (!destroyed) {
+        CapabilityChangedEvent changed(owner, oldFlags, newFlags);
+        post(changed);
+    }
+}
+
 void InputContext::setCapabilityFlags(CapabilityFlags flags) {
     if (flags == d_->capabilityFlags) {
         return;
     }
-    const auto oldFlags =
-        InputContextPrivate::effectiveFlags(d_->capabilityFlags, d_->isPreeditEnabled);
-    const auto newFlags = InputContextPrivate::effectiveFlags(flags, d_->isPreeditEnabled);
-    if (oldFlags == newFlags || d_->destroyed) {
-        d_->capabilityFlags = flags;
-        return;
-    }
-    // The watchers see the flags as the front end gave them.
-    const auto alive = watch();
-    CapabilityAboutToChangeEvent aboutToChange(this, oldFlags, flags);
-    d_->post(aboutToChange);
-    if (!alive.isValid()) {
-        return;
-    }
-    d_->capabilityFlags = flags;
-    if (!d_->destroyed) {
-        CapabilityChangedEvent changed(this, oldFlags, flags);
-        d_->post(changed);
-    }
+    const auto oldFlags = capabilityFlags();
+    const bool visible =
+        oldFlags != InputContextPrivate::effectiveFlags(flags, d_->isPreeditEnabled);
+    // The watchers see the new flags as the front end gave them.
+    d_->changeCapabilities(visible, oldFlags, flags, [&] { d_->capabilityFlags = flags; });
 }
 
 CapabilityFlags InputContext::capabilityFlags() const {
@@ -183,21 +189,8 @@ void InputContext::setEnablePreedit(bool enable) {
     }
     const auto oldFlags = capabilityFlags();
     const auto newFlags = InputContextPrivate::effectiveFlags(d_->capabilityFlags, enable);
-    if (oldFlags == newFlags || d_->destroyed) {
-        d_->isPreeditEnabled = enable;
-        return;
-    }
-    const auto alive = watch();
-    CapabilityAboutToChangeEvent aboutToChange(this, oldFlags, newFlags);
-    d_->post(aboutToChange);
-    if (!alive.isValid()) {
-        return;
-    }
-    d_->isPreeditEnabled = enable;
-    if (!d_->destroyed) {
-        CapabilityChangedEvent changed(this, oldFlags, newFlags);
-        d_->post(changed);
-    }
+    d_->changeCapabilities(oldFlags != newFlags, oldFlags, newFlags,
+                           [&] { d_->isPreeditEnabled = enable; });
 }
 
 bool InputContext::isPreeditEnabled() const { return d_->isPreeditEnabled; }

@@ -10,6 +10,7 @@
 #include <kemro/core/surroundingtext.h>
 #include <kemro/utils/intrusivelist.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +24,11 @@ public:
 
     /// The flags that the rest of the system sees: no preedit bits while preedit is off.
     static CapabilityFlags effectiveFlags(CapabilityFlags raw, bool preeditEnabled);
+
+    /// Stores a change of the capabilities through `store`; when the change is `visible` in the
+    /// effective flags, announces it before and after.
+    void changeCapabilities(bool visible, CapabilityFlags oldFlags, CapabilityFlags newFlags,
+                            const std::function<void()> &store);
 
     /// Watchers of the framework instance see every event first. No instance is attached to the
     /// manager, so nothing is posted: the event stays unaccepted and output goes to the hooks.
