@@ -157,6 +157,7 @@ private:
     friend class InputContextManager;
     friend class InputContextManagerPrivate;
     friend class InputContextEventBlocker;
+    friend class UserInterfaceManagerPrivate;
 
     std::unique_ptr<InputContextPrivate> d_;
 };

@@ -1,0 +1,9 @@
+#include <kemro/core/userinterface.h>
+
+namespace kemro {
+
+UserInterface::~UserInterface() = default;
+
+VirtualKeyboardUserInterface::~VirtualKeyboardUserInterface() = default;
+
+} // namespace kemro
