@@ -1,5 +1,6 @@
 #include <kemro/core/action.h>
 #include <kemro/core/menu.h>
+#include <kemro/core/userinterfacemanager.h>
 
 namespace kemro {
 
@@ -24,6 +25,10 @@ bool Action::isChecked(InputContext *) const { return false; }
 std::string Action::longText(InputContext *) const { return {}; }
 
 void Action::activate(InputContext *) {}
+
+bool Action::registerAction(const std::string &name, UserInterfaceManager *uiManager) {
+    return uiManager->registerAction(name, this);
+}
 
 const std::string &Action::name() const { return d_->name; }
 

@@ -12,6 +12,7 @@ namespace kemro {
 class ActionPrivate;
 class InputContext;
 class Menu;
+class UserInterfaceManager;
 
 /// A command that a user interface offers for input contexts: a button, or an entry of a menu,
 /// possibly checkable, possibly opening a menu of its own (its child).
@@ -35,6 +36,9 @@ public:
     virtual std::string longText(InputContext *ic) const;
     virtual void activate(InputContext *ic);
 
+    /// Registers the action under `name` with `uiManager`; see
+    /// `UserInterfaceManager::registerAction`.
+    bool registerAction(const std::string &name, UserInterfaceManager *uiManager);
     /// Set and reset by the user interface manager's registry.
     const std::string &name() const;
     void setName(const std::string &name);
