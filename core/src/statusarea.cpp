@@ -1,5 +1,7 @@
+#include <kemro/core/inputcontext.h>
 #include <kemro/core/simpleaction.h>
 #include <kemro/core/statusarea.h>
+#include <kemro/core/userinterface.h>
 
 #include <cstddef>
 #include <iterator>
@@ -22,9 +24,12 @@ public:
     InputContext *ic;
 };
 
-// Input contexts, which draw their status areas, are not part of the library yet; until they
-// are, a change has nobody to tell.
-void StatusAreaPrivate::requestUpdate() const {}
+// An area made without a context has nobody to tell.
+void StatusAreaPrivate::requestUpdate() const {
+    if (ic) {
+        ic->updateUserInterface(UserInterfaceComponent::StatusArea);
+    }
+}
 
 StatusArea::StatusArea(InputContext *ic) : d_(std::make_unique<StatusAreaPrivate>(ic)) { clear(); }
 
