@@ -1,0 +1,55 @@
+#pragma once
+
+// Icon themes laid out on disk for the tests, with caches written by the desktop's own tool.
+
+#include <kemro/testing/tempdir.h>
+#include <kemro/utils/stringutils.h>
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <ctime>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+extern char **environ;
+
+namespace kemro::test {
+
+/// Writes the icon cache of the theme in `directory` as GTK's gtk-update-icon-cache does.
+inline void updateIconCache(const std::string &directory) {
+    std::string program = "gtk-update-icon-cache";
+    std::string indexOnly = "--index-only";
+    std::string force = "--force";
+    std::string quiet = "--quiet";
+    std::string target = directory;
+    char *argv[] = {program.data(), indexOnly.data(), force.data(),
+                    quiet.data(),   target.data(),    nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawnp(&pid, argv[0], nullptr, nullptr, argv, environ), 0)
+        << "gtk-update-icon-cache is missing: run scripts/setup";
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "for " << directory;
+}
+
+/// Sets the modification time of a file or directory to `seconds` after the epoch.
+inline void setModifiedTime(const std::string &path, std::time_t seconds) {
+    const timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+}
+
+/// The index.theme and empty icon files of a theme at `themeDirectory` below `dir`.
+inline void writeTheme(const TempDir &dir, std::string_view themeDirectory,
+                       std::string_view indexTheme, std::initializer_list<std::string_view> icons) {
+    dir.write(stringutils::joinPath(themeDirectory, "index.theme"), indexTheme);
+    for (const auto icon : icons) {
+        dir.write(stringutils::joinPath(themeDirectory, icon));
+    }
+}
+
+} // namespace kemro::test
