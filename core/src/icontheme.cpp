@@ -17,7 +17,6 @@
 #include <climits>
 #include <cstdint>
 #include <optional>
-#include <ranges>
 #include <stdexcept>
 #include <string_view>
 #include <unordered_set>
@@ -211,8 +210,8 @@ RawConfig readIndexFiles(const StandardPath &standardPath, const std::string &ho
     const auto relative = stringutils::joinPath("icons", themeName, "index.theme");
     // Read in reverse, so that the user's file overrides the system ones.
     auto files = standardPath.openAll(StandardPath::Type::Data, relative, O_RDONLY);
-    for (auto &file : std::views::reverse(files)) {
-        readFromIni(config, file.fd());
+    for (auto file = files.rbegin(); file != files.rend(); ++file) {
+        readFromIni(config, file->fd());
     }
     if (!home.empty()) {
         const auto path = stringutils::joinPath(home, ".icons", themeName, "index.theme");

@@ -1,0 +1,145 @@
+// Icon lookups in the installed Adwaita theme, with and without its caches, beside GTK 3's own
+// icon theme on the same files.
+#include <kemro/core/icontheme.h>
+#include <kemro/testing/environment.h>
+#include <kemro/testing/tempdir.h>
+#include <kemro/utils/standardpath.h>
+
+#include <benchmark/benchmark.h>
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using kemro::test::ScopedEnvironment;
+
+constexpr const char *systemIcons = "/usr/share/icons";
+constexpr int lookupsPerRun = 10000;
+constexpr int iconSize = 24;
+const std::vector<std::string> extensions{".png", ".svg"};
+
+/// Data directories whose "icons" hold Adwaita and hicolor as trees of links to the installed
+/// subdirectories, without their caches.
+const std::string &uncachedDataDirectory() {
+    static const kemro::test::TempDir dir;
+    static const bool made = [] {
+        for (const auto *theme : {"Adwaita", "hicolor"}) {
+            const fs::path source = fs::path(systemIcons) / theme;
+            const fs::path target = fs::path(dir.path()) / "icons" / theme;
+            fs::create_directories(target);
+            for (const auto &entry : fs::directory_iterator(source)) {
+                if (entry.path().filename() != "icon-theme.cache") {
+                    fs::create_symlink(entry.path(), target / entry.path().filename());
+                }
+            }
+        }
+        return true;
+    }();
+    static_cast<void>(made);
+    return dir.path();
+}
+
+/// 10,000 names in a fixed random order: the names of Adwaita's icons, repeated, or names that
+/// no theme has.
+const std::vector<std::string> &iconNames(bool existing) {
+    static const auto names = [] {
+        std::set<std::string> found;
+        for (const auto &entry :
+             fs::recursive_directory_iterator(fs::path(systemIcons) / "Adwaita")) {
+            const auto stem = entry.path().stem().string();
+            const auto extension = entry.path().extension();
+            if ((extension == ".png" || extension == ".svg") &&
+                stem.find('.') == std::string::npos) {
+                found.insert(stem);
+            }
+        }
+        std::vector<std::string> hits;
+        std::vector<std::string> misses;
+        for (int i = 0; i < lookupsPerRun; ++i) {
+            hits.push_back(*std::next(found.begin(), i % std::ssize(found)));
+            misses.push_back("kemromissing" + std::to_string(i));
+        }
+        std::ranges::shuffle(hits, std::mt19937());
+        return std::array{misses, hits};
+    }();
+    return names[existing];
+}
+
+const kemro::IconTheme &kemroTheme(bool cached) {
+    const auto load = [](const std::string &dataDirectory) {
+        static const kemro::test::TempDir home;
+        const auto isolated = kemro::test::isolatePaths(home.path(), home.path());
+        const ScopedEnvironment data{{"XDG_DATA_DIRS", dataDirectory}};
+        static std::vector<std::unique_ptr<kemro::StandardPath>> paths;
+        paths.push_back(std::make_unique<kemro::StandardPath>(true));
+        return kemro::IconTheme("Adwaita", *paths.back());
+    };
+    static const kemro::IconTheme withCache = load("/usr/share");
+    static const kemro::IconTheme withoutCache = load(uncachedDataDirectory());
+    return cached ? withCache : withoutCache;
+}
+
+GtkIconTheme *gtkTheme(bool cached) {
+    const auto load = [](const std::string &iconDirectory) {
+        GtkIconTheme *theme = gtk_icon_theme_new();
+        const gchar *path[] = {iconDirectory.c_str()};
+        gtk_icon_theme_set_search_path(theme, path, 1);
+        gtk_icon_theme_set_custom_theme(theme, "Adwaita");
+        return theme;
+    };
+    static GtkIconTheme *withCache = load(systemIcons);
+    static GtkIconTheme *withoutCache = load(uncachedDataDirectory() + "/icons");
+    return cached ? withCache : withoutCache;
+}
+
+/// Runs `lookUp` on each name, and fails unless it finds exactly the names that exist.
+template <typename LookUp>
+void measure(benchmark::State &state, LookUp lookUp) {
+    const bool existing = state.range(0) != 0;
+    const auto &names = iconNames(existing);
+    while (state.KeepRunningBatch(lookupsPerRun)) {
+        int found = 0;
+        for (const auto &name : names) {
+            found += lookUp(name) ? 1 : 0;
+        }
+        if (found != (existing ? lookupsPerRun : 0)) {
+            state.SkipWithError("Wrong lookup result");
+            return;
+        }
+    }
+}
+
+void kemroLookup(benchmark::State &state, bool cached) {
+    const auto &theme = kemroTheme(cached);
+    measure(state, [&theme](const std::string &name) {
+        return !theme.findIcon(name, iconSize, 1, extensions).empty();
+    });
+}
+
+void gtkLookup(benchmark::State &state, bool cached) {
+    GtkIconTheme *theme = gtkTheme(cached);
+    measure(state, [theme](const std::string &name) {
+        GtkIconInfo *info =
+            gtk_icon_theme_lookup_icon(theme, name.c_str(), iconSize, GTK_ICON_LOOKUP_FORCE_SIZE);
+        if (info) {
+            g_object_unref(info);
+        }
+        return info != nullptr;
+    });
+}
+
+// Argument: 1 for names that exist, 0 for names that do not.
+BENCHMARK_CAPTURE(kemroLookup, withCache, true)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(gtkLookup, withCache, true)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(kemroLookup, withoutCache, false)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(gtkLookup, withoutCache, false)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+} // namespace
