@@ -1,0 +1,198 @@
+#include "inputmethodprofile.h"
+
+#include <kemro/config/iniparser.h>
+#include <kemro/testing/environment.h>
+#include <kemro/testing/initext.h>
+#include <kemro/testing/logcapture.h>
+#include <kemro/testing/tempdir.h>
+
+#include <gmock/gmock.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <random>
+#include <set>
+#include <thread>
+
+namespace kemro {
+namespace {
+
+using test::readFile;
+
+std::string golden(const std::string &name) { return readFile(GOLDEN_DIR "/" + name); }
+
+/// The home directory of `StandardPath::global()`, which a process makes only once.
+const test::TempDir &globalHome() {
+    static const test::TempDir home;
+    static const auto isolated = test::isolatePaths(home.path(), home.path());
+    return home;
+}
+
+/// "name[layout]:item/layout,item/layout(default) " for each group in the order.
+std::string outline(const ProfileGroups &profile) {
+    std::string text;
+    for (const auto &name : profile.order) {
+        const auto found = profile.groups.find(name);
+        if (found == profile.groups.end()) {
+            text += name + "? ";
+            continue;
+        }
+        const auto &group = found->second;
+        text += name + "[" + group.defaultLayout() + "]:";
+        for (const auto &item : group.inputMethodList()) {
+            text += item.name() + "/" + item.layout() + ",";
+        }
+        text += "(" + group.defaultInputMethod() + ") ";
+    }
+    return text;
+}
+
+ProfileGroups fromText(std::string_view text) {
+    InputMethodConfig profile;
+    profile.load(test::fromIni(text));
+    const std::set<std::string> known{"keyboard-us", "keyboard-de", "pinyin", "mozc"};
+    return groupsFromProfile(profile,
+                             [&](const std::string &name) { return known.contains(name); });
+}
+
+InputMethodGroupMap sampleGroups() {
+    InputMethodGroupMap groups;
+    InputMethodGroup latin("Latin");
+    latin.setDefaultLayout("us");
+    latin.inputMethodList().emplace_back("keyboard-us");
+    latin.inputMethodList().emplace_back("keyboard-de").setLayout("de");
+    latin.setDefaultInputMethod("keyboard-de");
+    InputMethodGroup asian("Asian");
+    asian.setDefaultLayout("us");
+    asian.inputMethodList().emplace_back("keyboard-us");
+    asian.inputMethodList().emplace_back("pinyin");
+    asian.inputMethodList().emplace_back("mozc").setLayout("jp");
+    asian.setDefaultInputMethod("mozc");
+    groups.emplace("Latin", latin);
+    groups.emplace("Asian", asian);
+    return groups;
+}
+
+TEST(InputMethodProfile, RoundTripsThroughTheGoldenFile) {
+    const auto &home = globalHome();
+    const auto groups = sampleGroups();
+    const std::vector<std::string> order{"Asian", "Latin"};
+    ASSERT_TRUE(safeSaveAsIni(profileFromGroups(groups, order), "profile"));
+    const auto saved = home.read(".config/kemro5/profile");
+    EXPECT_EQ(saved, golden("profile"));
+
+    const auto read = fromText(saved);
+    EXPECT_EQ(outline(read), "Asian[us]:keyboard-us/,pinyin/,mozc/jp,(mozc) "
+                             "Latin[us]:keyboard-us/,keyboard-de/de,(keyboard-de) ");
+    EXPECT_EQ(test::toIni([&] {
+                  RawConfig tree;
+                  profileFromGroups(read.groups, read.order).save(tree);
+                  return tree;
+              }()),
+              saved);
+}
+
+TEST(InputMethodProfile, DropsWhatIsNotUsable) {
+    const struct {
+        const char *name;
+        const char *text;
+        const char *groups;
+        const char *log;
+    } cases[] = {
+        {"no GroupOrder keeps the file order",
+         "[Groups/0]\nName=A\nDefault Layout=us\n[Groups/0/Items/0]\nName=keyboard-us\n"
+         "[Groups/1]\nName=B\nDefault Layout=de\n[Groups/1/Items/0]\nName=pinyin\n",
+         "A[us]:keyboard-us/,(keyboard-us) B[de]:pinyin/,(pinyin) ", ""},
+        {"GroupOrder is taken as it is",
+         "[Groups/0]\nName=A\nDefault Layout=us\n[Groups/0/Items/0]\nName=keyboard-us\n"
+         "[Groups/1]\nName=B\nDefault Layout=de\n[Groups/1/Items/0]\nName=pinyin\n"
+         "[GroupOrder]\n0=B\n1=Gone\n",
+         "B[de]:pinyin/,(pinyin) Gone? ", ""},
+        {"unknown items and the empty group",
+         "[Groups/0]\nName=A\nDefault Layout=us\n[Groups/0/Items/0]\nName=gone\n"
+         "[Groups/0/Items/1]\nName=also-gone\n"
+         "[Groups/1]\nName=B\nDefault Layout=us\nDefaultIM=mozc\n[Groups/1/Items/0]\nName=lost\n"
+         "[Groups/1/Items/1]\nName=keyboard-us\n[Groups/1/Items/2]\nName=mozc\nLayout=jp\n",
+         "A? B[us]:keyboard-us/,mozc/jp,(mozc) ",
+         "Group Item gone in group A is not valid. Removed.\n"
+         "Group Item also-gone in group A is not valid. Removed.\n"
+         "Group A is empty. Removed.\n"
+         "Group Item lost in group B is not valid. Removed."},
+        {"no name or no layout is dropped silently",
+         "[Groups/0]\nDefault Layout=us\n[Groups/0/Items/0]\nName=keyboard-us\n"
+         "[Groups/1]\nName=B\n[Groups/1/Items/0]\nName=keyboard-us\n"
+         "[Groups/2]\nName=C\nDefault Layout=us\n[Groups/2/Items/0]\nName=keyboard-us\n",
+         "C[us]:keyboard-us/,(keyboard-us) ", ""},
+        {"a repeated name adds to its first group",
+         "[Groups/0]\nName=A\nDefault Layout=us\n[Groups/0/Items/0]\nName=keyboard-us\n"
+         "[Groups/1]\nName=A\nDefault Layout=de\nDefaultIM=pinyin\n"
+         "[Groups/1/Items/0]\nName=pinyin\n",
+         "A[de]:keyboard-us/,pinyin/,(pinyin) A[de]:keyboard-us/,pinyin/,(pinyin) ", ""},
+        {"a gap ends a list", "[Groups/1]\nName=A\nDefault Layout=us\n", "", ""},
+        {"damaged text", "\x01\n[Groups/0\nName=\xff\n[GroupOrder]\n0\n", "", ""},
+    };
+    for (const auto &[name, text, groups, log] : cases) {
+        const test::LogCapture capture;
+        EXPECT_EQ(outline(fromText(text)), groups) << name;
+        EXPECT_EQ(capture.messages(), log) << name;
+    }
+}
+
+TEST(InputMethodProfile, WritesEveryGroupOnceEvenWhenTheOrderMissesIt) {
+    const auto groups = sampleGroups();
+    const auto profile = profileFromGroups(groups, {"Latin", "Latin"});
+    ASSERT_EQ(profile.groups->size(), 2u);
+    EXPECT_EQ(*(*profile.groups)[0].name, "Latin");
+    EXPECT_EQ(*(*profile.groups)[1].name, "Asian");
+    EXPECT_EQ(*profile.groupOrder, (std::vector<std::string>{"Latin", "Latin"}));
+}
+
+TEST(InputMethodProfile, IsNeverTornByAProcessThatIsKilledWhileSaving) {
+    const auto &home = globalHome();
+    auto groups = sampleGroups();
+    for (int i = 0; i < 40; ++i) {
+        groups.at("Asian").inputMethodList().emplace_back("pinyin").setLayout(std::string(60, 'x'));
+    }
+    const InputMethodConfig versions[] = {profileFromGroups(groups, {"Asian", "Latin"}),
+                                          profileFromGroups(groups, {"Latin", "Asian"})};
+    const std::string whole[] = {[&] {
+                                     RawConfig tree;
+                                     versions[0].save(tree);
+                                     return test::toIni(tree).value();
+                                 }(),
+                                 [&] {
+                                     RawConfig tree;
+                                     versions[1].save(tree);
+                                     return test::toIni(tree).value();
+                                 }()};
+    const auto path = home / ".config/kemro5/profile";
+
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(safeSaveAsIni(versions[0], "profile"));
+    const auto oneSave = std::chrono::steady_clock::now() - start;
+    std::mt19937 random;
+    std::uniform_real_distribution saves(0.0, 3.0);
+
+    for (int round = 0; round < 30; ++round) {
+        const pid_t child = fork();
+        ASSERT_NE(child, -1);
+        if (child == 0) {
+            for (int i = round; safeSaveAsIni(versions[i % 2], "profile"); ++i) {
+            }
+            std::_Exit(1);
+        }
+        std::this_thread::sleep_for(oneSave * saves(random));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "a save failed";
+
+        const auto onDisk = readFile(path);
+        ASSERT_TRUE(onDisk == whole[0] || onDisk == whole[1]) << onDisk.size() << " bytes";
+    }
+}
+
+} // namespace
+} // namespace kemro
