@@ -1,0 +1,122 @@
+#include <kemro/core/inputmethodengine.h>
+
+#include <kemro/core/inputcontext.h>
+#include <kemro/core/inputpanel.h>
+
+#include <stdexcept>
+
+namespace kemro {
+
+InputMethodEngine::~InputMethodEngine() = default;
+
+std::vector<InputMethodEntry> InputMethodEngine::listInputMethods() { return {}; }
+
+void InputMethodEngine::activate(const InputMethodEntry & /*entry*/,
+                                 InputContextEvent & /*event*/) {}
+
+void InputMethodEngine::deactivate(const InputMethodEntry &entry, InputContextEvent &event) {
+    reset(entry, event);
+}
+
+void InputMethodEngine::reset(const InputMethodEntry & /*entry*/, InputContextEvent & /*event*/) {}
+
+void InputMethodEngine::filterKey(const InputMethodEntry & /*entry*/, KeyEvent & /*event*/) {}
+
+void InputMethodEngine::updateSurroundingText(const InputMethodEntry & /*entry*/) {}
+
+std::string InputMethodEngine::subMode(const InputMethodEntry & /*entry*/,
+                                       InputContext & /*inputContext*/) {
+    return {};
+}
+
+std::string InputMethodEngine::overrideIcon(const InputMethodEntry & /*entry*/) { return {}; }
+
+const Configuration *
+InputMethodEngine::getConfigForInputMethod(const InputMethodEntry & /*entry*/) const {
+    return getConfig();
+}
+
+void InputMethodEngine::setConfigForInputMethod(const InputMethodEntry & /*entry*/,
+                                                const RawConfig &config) {
+    setConfig(config);
+}
+
+std::string InputMethodEngine::subModeIcon(const InputMethodEntry &entry,
+                                           InputContext &inputContext) {
+    if (auto *v2 = dynamic_cast<InputMethodEngineV2 *>(this)) {
+        return v2->subModeIconImpl(entry, inputContext);
+    }
+    return overrideIcon(entry);
+}
+
+std::string InputMethodEngine::subModeLabel(const InputMethodEntry &entry,
+                                            InputContext &inputContext) {
+    if (auto *v2 = dynamic_cast<InputMethodEngineV2 *>(this)) {
+        return v2->subModeLabelImpl(entry, inputContext);
+    }
+    return {};
+}
+
+void InputMethodEngine::invokeAction(const InputMethodEntry &entry, InvokeActionEvent &event) {
+    if (auto *v3 = dynamic_cast<InputMethodEngineV3 *>(this)) {
+        v3->invokeActionImpl(entry, event);
+        return;
+    }
+    defaultInvokeActionBehavior(event);
+}
+
+void InputMethodEngine::virtualKeyboardEvent(const InputMethodEntry &entry,
+                                             VirtualKeyboardEvent &event) {
+    if (auto *v4 = dynamic_cast<InputMethodEngineV4 *>(this)) {
+        v4->virtualKeyboardEventImpl(entry, event);
+        return;
+    }
+    const auto keyEvent = event.toKeyEvent();
+    if (!keyEvent) {
+        return;
+    }
+    this->keyEvent(entry, *keyEvent);
+    if (keyEvent->isAccepted()) {
+        event.accept();
+    } else if (!event.text().empty()) {
+        event.inputContext()->commitString(event.text());
+    }
+}
+
+InputMethodEngineV2::~InputMethodEngineV2() = default;
+
+std::string InputMethodEngineV2::subModeIconImpl(const InputMethodEntry & /*entry*/,
+                                                 InputContext & /*inputContext*/) {
+    return {};
+}
+
+std::string InputMethodEngineV2::subModeLabelImpl(const InputMethodEntry & /*entry*/,
+                                                  InputContext & /*inputContext*/) {
+    return {};
+}
+
+InputMethodEngineV3::~InputMethodEngineV3() = default;
+
+void InputMethodEngineV3::invokeActionImpl(const InputMethodEntry & /*entry*/,
+                                           InvokeActionEvent &event) {
+    defaultInvokeActionBehavior(event);
+}
+
+InputMethodEngineV4::~InputMethodEngineV4() = default;
+
+void InputMethodEngineV4::virtualKeyboardEventImpl(const InputMethodEntry & /*entry*/,
+                                                   VirtualKeyboardEvent & /*event*/) {
+    throw std::logic_error("Not implemented virtualKeyboardEventImpl");
+}
+
+void defaultInvokeActionBehavior(InvokeActionEvent &event) {
+    auto *inputContext = event.inputContext();
+    const auto text = inputContext->inputPanel().clientPreedit().toStringForCommit();
+    if (!text.empty()) {
+        inputContext->commitString(text);
+    }
+    inputContext->reset();
+    event.filterAndAccept();
+}
+
+} // namespace kemro

@@ -1,0 +1,76 @@
+// The input method manager: construction, loading and saving, and the entry table. The group
+// operations are in inputmethodmanager_groups.cpp, the collection of entries in
+// inputmethodmanager_entries.cpp.
+
+#include <kemro/core/inputmethodmanager.h>
+
+#include "inputmethodmanagerprivate.h"
+
+#include <kemro/config/iniparser.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace kemro {
+
+InputMethodManager::InputMethodManager(AddonManager *addonManager)
+    : d_(std::make_unique<InputMethodManagerPrivate>(this, addonManager)) {}
+
+InputMethodManager::~InputMethodManager() = default;
+
+void InputMethodManager::load(const BuildGroupCallback &buildDefaultGroup) {
+    emit<CurrentGroupAboutToChange>(d_->currentName());
+    d_->collectEntries();
+    d_->readProfile(buildDefaultGroup);
+    emit<CurrentGroupChanged>(d_->currentName());
+}
+
+void InputMethodManager::reset(const BuildGroupCallback &buildDefaultGroup) {
+    emit<CurrentGroupAboutToChange>(d_->currentName());
+    d_->buildDefaultGroup(buildDefaultGroup);
+    emit<CurrentGroupChanged>(d_->currentName());
+}
+
+void InputMethodManager::refresh() { d_->collectEntries(); }
+
+bool InputMethodManager::save() {
+    const std::vector<std::string> order(d_->groupOrder.begin(), d_->groupOrder.end());
+    return safeSaveAsIni(profileFromGroups(d_->groups, order), "profile");
+}
+
+std::vector<std::string> InputMethodManager::groups() const {
+    return {d_->groupOrder.begin(), d_->groupOrder.end()};
+}
+
+int InputMethodManager::groupCount() const { return static_cast<int>(d_->groups.size()); }
+
+const InputMethodGroup &InputMethodManager::currentGroup() const {
+    const auto found = d_->groups.find(d_->currentName());
+    if (found == d_->groups.end()) {
+        throw std::logic_error("InputMethodManager has no group before load");
+    }
+    return found->second;
+}
+
+const InputMethodGroup *InputMethodManager::group(const std::string &name) const {
+    const auto found = d_->groups.find(name);
+    return found == d_->groups.end() ? nullptr : &found->second;
+}
+
+const InputMethodEntry *InputMethodManager::entry(const std::string &name) const {
+    const auto found = d_->entries.find(name);
+    return found == d_->entries.end() ? nullptr : &found->second;
+}
+
+bool InputMethodManager::foreachEntries(
+    const std::function<bool(const InputMethodEntry &entry)> &callback) {
+    return std::ranges::all_of(d_->entries,
+                               [&](const auto &item) { return callback(item.second); });
+}
+
+bool InputMethodManager::checkUpdate() const {
+    return StandardPath::global().timestamp(StandardPath::Type::PkgData, "inputmethod") >
+           d_->timestamp;
+}
+
+} // namespace kemro

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <kemro/core/inputmethodmanager.h>
+
+#include "inputmethodprofile.h"
+
+#include <cstdint>
+#include <list>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace kemro {
+
+class InputMethodManagerPrivate {
+public:
+    explicit InputMethodManagerPrivate(InputMethodManager *owner, AddonManager *addonManager)
+        : owner(owner), aboutToChange(owner), changed(owner), added(owner), removed(owner),
+          addonManager(addonManager) {}
+
+    // In inputmethodmanager_entries.cpp.
+    void collectEntries();
+    void collectFromDescriptionFiles(const std::unordered_set<std::string> &addons);
+    void collectFromEngines(const std::unordered_set<std::string> &addons);
+
+    // In inputmethodmanager_groups.cpp.
+    /// The first name of the order, which names an existing group; "" when there is none.
+    std::string currentName() const;
+    /// The given names that name groups, then every other group.
+    void applyOrder(const std::vector<std::string> &names);
+    void buildDefaultGroup(const InputMethodManager::BuildGroupCallback &callback);
+    void buildBuiltInGroup();
+    void readProfile(const InputMethodManager::BuildGroupCallback &callback);
+    bool hasEntry(const std::string &name) const { return entries.contains(name); }
+
+    template <typename Kind>
+    void emitUnlessBuilding(const std::string &name) const {
+        if (!buildingGroup) {
+            owner->emit<Kind>(name);
+        }
+    }
+
+    InputMethodManager *owner;
+    // Registered in this order and unregistered in reverse, after the state below is gone.
+    SignalAdaptor<InputMethodManager::CurrentGroupAboutToChange> aboutToChange;
+    SignalAdaptor<InputMethodManager::CurrentGroupChanged> changed;
+    SignalAdaptor<InputMethodManager::GroupAdded> added;
+    SignalAdaptor<InputMethodManager::GroupRemoved> removed;
+    AddonManager *addonManager;
+    std::list<std::string> groupOrder;
+    bool buildingGroup = false;
+    InputMethodGroupMap groups;
+    std::unordered_map<std::string, InputMethodEntry> entries;
+    std::int64_t timestamp = 0;
+};
+
+} // namespace kemro
