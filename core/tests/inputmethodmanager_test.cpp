@@ -1,13 +1,13 @@
 #include <kemro/core/inputmethodmanager.h>
 
+#include "globalhome.h"
+
 #include <kemro/config/iniparser.h>
 #include <kemro/core/addonfactory.h>
 #include <kemro/core/addonmanager.h>
 #include <kemro/core/inputmethodengine.h>
-#include <kemro/testing/environment.h>
 #include <kemro/testing/logcapture.h>
 #include <kemro/testing/matchers.h>
-#include <kemro/testing/tempdir.h>
 #include <kemro/utils/stringutils.h>
 
 #include <fcntl.h>
@@ -28,19 +28,14 @@ using testing::UnorderedElementsAre;
 
 std::string golden(const std::string &name) { return test::readFile(GOLDEN_DIR "/" + name); }
 
-/// The home directory of `StandardPath::global()`, which a process makes only once.
-const test::TempDir &globalHome() {
-    static const test::TempDir home;
-    static const auto isolated = test::isolatePaths(home.path(), home.path());
-    return home;
+void writeProfile(std::string_view text) {
+    test::globalHome().write(".config/kemro5/profile", text);
 }
-
-void writeProfile(std::string_view text) { globalHome().write(".config/kemro5/profile", text); }
-std::string savedProfile() { return globalHome().read(".config/kemro5/profile"); }
+std::string savedProfile() { return test::globalHome().read(".config/kemro5/profile"); }
 
 void writeDescription(const std::string &uniqueName, std::string_view keys) {
-    globalHome().write(".local/share/kemro5/inputmethod/" + uniqueName + ".conf",
-                       "[InputMethod]\n" + std::string(keys));
+    test::globalHome().write(".local/share/kemro5/inputmethod/" + uniqueName + ".conf",
+                             "[InputMethod]\n" + std::string(keys));
 }
 
 InputMethodEntry makeEntry(const std::string &uniqueName, const std::string &addon) {
@@ -100,7 +95,7 @@ private:
 class InputMethods : public testing::Test {
 protected:
     InputMethods() {
-        globalHome();
+        test::globalHome();
         addons.add("keyboard", listing([] {
                        std::vector<InputMethodEntry> entries;
                        entries.push_back(makeEntry("keyboard-us", "keyboard"));
@@ -116,8 +111,8 @@ protected:
     }
 
     ~InputMethods() override {
-        std::filesystem::remove_all(globalHome() / ".config/kemro5");
-        std::filesystem::remove_all(globalHome() / ".local/share/kemro5/inputmethod");
+        std::filesystem::remove_all(test::globalHome() / ".config/kemro5");
+        std::filesystem::remove_all(test::globalHome() / ".local/share/kemro5/inputmethod");
     }
 
     /// A new manager over newly loaded addons; the log of its loading is in `capture`.
@@ -203,7 +198,8 @@ TEST_F(InputMethods, EntriesComeFromDescriptionFilesFirstAndThenFromEngines) {
     writeDescription("panel", "Name=Panel\nAddon=panel\n");
     writeDescription("nameless", "Addon=engine\n");
     writeDescription("lazy", "Name=Lazy\nAddon=ondemand\n");
-    globalHome().write(".local/share/kemro5/inputmethod/notes.txt", "[InputMethod]\nName=N\n");
+    test::globalHome().write(".local/share/kemro5/inputmethod/notes.txt",
+                             "[InputMethod]\nName=N\n");
     addons.add("panel", Factory([] { return new AddonInstance(); }), "Category=UI\n");
     addons.add("ondemand", listing([] {
                    std::vector<InputMethodEntry> entries;
@@ -260,7 +256,7 @@ TEST_F(InputMethods, RefreshAddsNewEntriesAndKeepsTheKnownOnes) {
     writeDescription("pinyin", "Name=Second\nAddon=engine\n");
     writeDescription("wubi", "Name=Wubi\nAddon=engine\n");
     const timespec later[] = {{4000000000, 0}, {4000000000, 0}};
-    utimensat(AT_FDCWD, (globalHome() / ".local/share/kemro5/inputmethod").c_str(), later, 0);
+    utimensat(AT_FDCWD, (test::globalHome() / ".local/share/kemro5/inputmethod").c_str(), later, 0);
     EXPECT_TRUE(manager.checkUpdate());
     manager.refresh();
     EXPECT_FALSE(manager.checkUpdate());
@@ -294,7 +290,7 @@ TEST_F(InputMethods, AFailedSaveKeepsTheOldProfile) {
     };
     EXPECT_EXIT(saveWithLittleSpace(), testing::ExitedWithCode(4), "");
     EXPECT_EQ(savedProfile(), golden("profile"));
-    EXPECT_THAT(globalHome().list(".config/kemro5"), ElementsAre("profile"));
+    EXPECT_THAT(test::globalHome().list(".config/kemro5"), ElementsAre("profile"));
 }
 
 TEST_F(InputMethods, ProfilesNamingWhatDoesNotExist) {

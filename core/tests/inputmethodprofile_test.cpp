@@ -1,20 +1,15 @@
 #include "inputmethodprofile.h"
 
+#include "globalhome.h"
+
 #include <kemro/config/iniparser.h>
-#include <kemro/testing/environment.h>
 #include <kemro/testing/initext.h>
+#include <kemro/testing/killedsave.h>
 #include <kemro/testing/logcapture.h>
-#include <kemro/testing/tempdir.h>
 
 #include <gmock/gmock.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <csignal>
-#include <random>
 #include <set>
-#include <thread>
 
 namespace kemro {
 namespace {
@@ -22,13 +17,6 @@ namespace {
 using test::readFile;
 
 std::string golden(const std::string &name) { return readFile(GOLDEN_DIR "/" + name); }
-
-/// The home directory of `StandardPath::global()`, which a process makes only once.
-const test::TempDir &globalHome() {
-    static const test::TempDir home;
-    static const auto isolated = test::isolatePaths(home.path(), home.path());
-    return home;
-}
 
 /// "name[layout]:item/layout,item/layout(default) " for each group in the order.
 std::string outline(const ProfileGroups &profile) {
@@ -76,7 +64,7 @@ InputMethodGroupMap sampleGroups() {
 }
 
 TEST(InputMethodProfile, RoundTripsThroughTheGoldenFile) {
-    const auto &home = globalHome();
+    const auto &home = test::globalHome();
     const auto groups = sampleGroups();
     const std::vector<std::string> order{"Asian", "Latin"};
     ASSERT_TRUE(safeSaveAsIni(profileFromGroups(groups, order), "profile"));
@@ -150,48 +138,29 @@ TEST(InputMethodProfile, WritesEveryGroupOnceEvenWhenTheOrderMissesIt) {
 }
 
 TEST(InputMethodProfile, IsNeverTornByAProcessThatIsKilledWhileSaving) {
-    const auto &home = globalHome();
+    const auto &home = test::globalHome();
     auto groups = sampleGroups();
     for (int i = 0; i < 40; ++i) {
         groups.at("Asian").inputMethodList().emplace_back("pinyin").setLayout(std::string(60, 'x'));
     }
     const InputMethodConfig versions[] = {profileFromGroups(groups, {"Asian", "Latin"}),
                                           profileFromGroups(groups, {"Latin", "Asian"})};
-    const std::string whole[] = {[&] {
-                                     RawConfig tree;
-                                     versions[0].save(tree);
-                                     return test::toIni(tree).value();
-                                 }(),
-                                 [&] {
-                                     RawConfig tree;
-                                     versions[1].save(tree);
-                                     return test::toIni(tree).value();
-                                 }()};
-    const auto path = home / ".config/kemro5/profile";
-
-    const auto start = std::chrono::steady_clock::now();
-    ASSERT_TRUE(safeSaveAsIni(versions[0], "profile"));
-    const auto oneSave = std::chrono::steady_clock::now() - start;
-    std::mt19937 random;
-    std::uniform_real_distribution saves(0.0, 3.0);
-
-    for (int round = 0; round < 30; ++round) {
-        const pid_t child = fork();
-        ASSERT_NE(child, -1);
-        if (child == 0) {
-            for (int i = round; safeSaveAsIni(versions[i % 2], "profile"); ++i) {
-            }
-            std::_Exit(1);
-        }
-        std::this_thread::sleep_for(oneSave * saves(random));
-        kill(child, SIGKILL);
-        int status = 0;
-        waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "a save failed";
-
-        const auto onDisk = readFile(path);
-        ASSERT_TRUE(onDisk == whole[0] || onDisk == whole[1]) << onDisk.size() << " bytes";
+    std::vector<std::string> whole;
+    for (const auto &version : versions) {
+        RawConfig tree;
+        version.save(tree);
+        whole.push_back(test::toIni(tree).value());
     }
+    const auto problem =
+        test::killWhileSaving([&](int i) { return safeSaveAsIni(versions[i % 2], "profile"); },
+                              [&]() -> std::string {
+                                  const auto onDisk = home.read(".config/kemro5/profile");
+                                  return onDisk == whole[0] || onDisk == whole[1]
+                                             ? ""
+                                             : std::to_string(onDisk.size()) + " bytes";
+                              },
+                              30);
+    EXPECT_EQ(problem, "");
 }
 
 } // namespace
