@@ -19,7 +19,7 @@ class Recording : public Base {
 public:
     void keyEvent(const InputMethodEntry & /*entry*/, KeyEvent &event) override {
         calls.push_back("key " + event.key().toString() +
-                        (event.key().isVirtual() ? " virtual" : ""));
+                        (event.origKey().isVirtual() ? " virtual" : ""));
         if (event.key().sym() == KemroKey_a) {
             event.filterAndAccept();
         }

@@ -59,7 +59,8 @@ protected:
         std::string text = preedit.toString() + "|" + std::to_string(preedit.cursor()) + "|";
         const auto list = inputPanel.candidateList();
         for (int i = 0; list && i < list->size(); ++i) {
-            text += " " + list->label(i).toString() + "=" + list->candidate(i).text().toString();
+            text.append(" ").append(list->label(i).toString());
+            text.append("=").append(list->candidate(i).text().toString());
         }
         return text;
     }
@@ -102,7 +103,7 @@ TEST_F(TestEngine, Keys) {
         {"nothing to do with an empty buffer", "1 2 space Return BackSpace Escape", "nnnnnn", "",
          ""},
         {"releases go to the client", "-a a -a -space -1", "nynnn", "preedit", "a|1| 1. =a 2. =A"},
-        {"modifiers and capitals go to the client", "Control+a A Shift+b a Control+1 Alt+space",
+        {"modifiers and capitals go to the client", "Control+a A Shift+B a Control+1 Alt+space",
          "nnnynn", "preedit", "a|1| 1. =a 2. =A"},
         {"other keys go to the client", "a 3 Left Tab", "ynnn", "preedit", "a|1| 1. =a 2. =A"},
     };
