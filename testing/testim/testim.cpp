@@ -12,6 +12,7 @@
 #include <kemro/core/inputcontext.h>
 #include <kemro/core/inputmethodengine.h>
 #include <kemro/core/inputpanel.h>
+#include <kemro/core/userinterface.h>
 #include <kemro/utils/inputbuffer.h>
 #include <kemro/utils/key.h>
 
@@ -23,9 +24,6 @@
 namespace kemro::test {
 
 namespace {
-
-// The input panel is component 0 of the user interface.
-constexpr auto inputPanelComponent = static_cast<UserInterfaceComponent>(0);
 
 class TestIm;
 
@@ -140,7 +138,7 @@ private:
             panel.setCandidateList(std::move(list));
         }
         context.updatePreedit();
-        context.updateUserInterface(inputPanelComponent);
+        context.updateUserInterface(UserInterfaceComponent::InputPanel);
     }
 
     /// The buffer of a context; one whose context died is taken for a new one.
