@@ -1,10 +1,11 @@
 #include "logfile.h"
 
+#include <kemro/platform/files.h>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
 #include <cstring>
 
@@ -45,29 +46,11 @@ std::optional<std::string> prepareLogFile(const std::string &path) {
 }
 
 std::variant<std::string, ReadError> readLogFile(const std::string &path) {
-    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        return ReadError{std::strerror(errno)};
+    auto result = platform::readWholeFile(path, platform::Links::refuse);
+    if (const auto *error = std::get_if<std::error_code>(&result)) {
+        return ReadError{std::strerror(error->value())};
     }
-    std::string bytes;
-    std::array<char, 8192> buffer;
-    for (;;) {
-        const auto got = read(fd, buffer.data(), buffer.size());
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            const int error = errno;
-            close(fd);
-            return ReadError{std::strerror(error)};
-        }
-        if (got == 0) {
-            break;
-        }
-        bytes.append(buffer.data(), static_cast<std::size_t>(got));
-    }
-    close(fd);
-    return bytes;
+    return std::get<std::string>(std::move(result));
 }
 
 } // namespace kemro::installer

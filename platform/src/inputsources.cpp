@@ -1,10 +1,10 @@
 #include <kemro/platform/inputsources.h>
 
 #include "environment.h"
-#include "files.h"
 #include "registryformat.h"
 
 #include <kemro/platform/bundle.h>
+#include <kemro/platform/files.h>
 
 #include <algorithm>
 #include <functional>

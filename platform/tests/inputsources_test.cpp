@@ -16,6 +16,7 @@ namespace kemro::platform {
 namespace {
 
 using testing::ElementsAre;
+using testing::UnorderedElementsAreArray;
 
 std::vector<std::string> ids(const std::optional<std::vector<InputSource>> &sources) {
     std::vector<std::string> result;
@@ -151,6 +152,32 @@ TEST_F(InputSources, AreNeverTornByAProcessThatIsKilledWhileSaving) {
         ASSERT_EQ(formatRegistry(*sources), test::readFile(registry.path()));
     }
     EXPECT_EQ(registry.registerBundle("/k0.app"), noError) << "the lock died with its holder";
+    EXPECT_THAT(root.list("state"), ElementsAre("registry", "registry.lock"))
+        << "a killed save left a temporary file behind";
+}
+
+TEST_F(InputSources, SavesRemoveOnlyTheTemporaryFilesOfSaversThatNoLongerRun) {
+    const pid_t dead = fork();
+    ASSERT_NE(dead, -1);
+    if (dead == 0) {
+        std::_Exit(0);
+    }
+    waitpid(dead, nullptr, 0);
+    const auto deadPid = std::to_string(dead);
+    const std::vector<std::string> stale{"registry_" + deadPid + "_0",
+                                         "registry_" + deadPid + "_17"};
+    std::vector<std::string> kept{"registry_" + std::to_string(getppid()) + "_0",
+                                  "other_" + deadPid + "_0", "registry_" + deadPid, "registry_-1_0",
+                                  "registry_x_0"};
+    for (const auto &name : stale) {
+        root.write("state/" + name, "torn");
+    }
+    for (const auto &name : kept) {
+        root.write("state/" + name, "not a dead saver's");
+    }
+    ASSERT_EQ(registry.registerBundle("/B.app"), noError);
+    kept.insert(kept.end(), {"registry", "registry.lock"});
+    EXPECT_THAT(root.list("state"), UnorderedElementsAreArray(kept));
 }
 
 } // namespace

@@ -3,14 +3,24 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <variant>
 
 namespace kemro::platform {
+
+enum class Links { follow, refuse };
+
+/// The whole file, or why it cannot be opened or read. With `Links::refuse` a symbolic link at
+/// `path` is not followed and fails to open.
+std::variant<std::string, std::error_code> readWholeFile(const std::string &path,
+                                                         Links links = Links::follow);
 
 /// The whole file; an empty text when it does not exist, none when it cannot be read.
 std::optional<std::string> readExistingFile(const std::string &path);
 
 /// Replaces the file with `text` through a temporary file in its directory, which is created
-/// when missing. The old file stays whole when anything fails.
+/// when missing. The old file stays whole when anything fails, and a saver killed midway leaves
+/// nothing that a later save does not remove.
 bool saveAtomically(const std::string &path, std::string_view text);
 
 /// Holds an exclusive lock on a file of its own for as long as it lives.
