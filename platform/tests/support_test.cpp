@@ -1,6 +1,7 @@
 #include <kemro/platform/bundle.h>
 #include <kemro/platform/dates.h>
 #include <kemro/platform/dispatch.h>
+#include <kemro/platform/files.h>
 #include <kemro/platform/text.h>
 #include <kemro/platform/user.h>
 #include <kemro/platform/workspace.h>
@@ -11,6 +12,7 @@
 #include <gmock/gmock.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <thread>
 
 namespace kemro::platform {
@@ -122,6 +124,29 @@ TEST(Bundle, FindsResourcesAndFixedPaths) {
     EXPECT_EQ(resourcePath(), std::nullopt);
     EXPECT_EQ(pathForResource("install", "sh"), std::nullopt);
     EXPECT_EQ(fixedPath("/Library/x"), "/root/Library/x");
+}
+
+TEST(Files, ReadWholeFilesOrSayWhy) {
+    test::TempDir dir;
+    const auto big = std::string(20000, 'x') + "\0end"s;
+    dir.write("big", big);
+    dir.write("directory/x");
+    std::filesystem::create_symlink(dir / "big", dir / "link");
+    const auto errorOf = [](const std::string &path, Links links) {
+        const auto result = readWholeFile(path, links);
+        return std::holds_alternative<std::error_code>(result)
+                   ? std::get<std::error_code>(result).value()
+                   : 0;
+    };
+    EXPECT_EQ(std::get<std::string>(readWholeFile(dir / "big")), big);
+    EXPECT_EQ(std::get<std::string>(readWholeFile(dir / "link")), big);
+    EXPECT_EQ(errorOf(dir / "link", Links::refuse), ELOOP);
+    EXPECT_EQ(errorOf(dir / "missing", Links::follow), ENOENT);
+    EXPECT_EQ(errorOf(dir / "directory", Links::follow), EISDIR) << "fails in read, not open";
+
+    EXPECT_EQ(readExistingFile(dir / "big"), big);
+    EXPECT_EQ(readExistingFile(dir / "missing"), "");
+    EXPECT_EQ(readExistingFile(dir / "directory"), std::nullopt);
 }
 
 TEST(User, HasALoginName) { EXPECT_FALSE(userName().empty()); }
