@@ -40,16 +40,13 @@ public:
 
 private:
     void enterGroup(std::string_view path) {
-        const auto mention = [this](RawConfig &node, const std::string &) {
-            if (node.lineNumber() == 0) {
-                node.setLineNumber(lineNumber_);
+        const auto group = root_.get(path, true);
+        for (auto *node = group.get(); node && node != &root_; node = node->parent()) {
+            if (node->lineNumber() == 0) {
+                node->setLineNumber(lineNumber_);
             }
-            group_ = &node;
-        };
-        root_.visitItemsOnPath(mention, path);
-        if (path.empty()) {
-            group_ = &root_;
         }
+        group_ = path.empty() ? &root_ : group.get();
     }
 
     void setKey(std::string_view key, std::string_view storedValue) {

@@ -16,42 +16,53 @@ public:
     RawConfigPrivate(RawConfig *self, std::string name) : self(self), name(std::move(name)) {}
 
     const NodePtr *child(std::string_view childName, bool create) {
-        const auto *found = subItems.find(childName);
-        return found || !create ? found : &appendChild(childName);
+        if (!create) {
+            return subItems.find(childName);
+        }
+        return &subItems
+                    .findOrEmplace(childName,
+                                   [&] { return self->createSub(std::string(childName)); })
+                    .first;
     }
 
     const NodePtr &appendChild(std::string_view childName) {
         return subItems.emplace(childName, self->createSub(std::string(childName))).first;
     }
 
-    /// Follows `path`, telling `reached` each node and the length of the path up to it.
+    /// Follows `path`, telling `reached` each node and the length of the path up to it. Gives the
+    /// last node's entry, which is only valid if `reached` left the tree as it was.
     template <typename Callback>
-    NodePtr walk(std::string_view path, bool create, Callback reached) {
-        NodePtr node;
-        for (std::size_t start = 0; start <= path.size();) {
+    const NodePtr *walk(std::string_view path, bool create, Callback reached) {
+        RawConfigPrivate *parent = this;
+        for (std::size_t start = 0;;) {
             const auto end = std::min(path.find('/', start), path.size());
-            const auto *next =
-                (node ? *node->d_ : *this).child(path.substr(start, end - start), create);
+            const auto *next = parent->child(path.substr(start, end - start), create);
             if (!next) {
                 return nullptr;
             }
-            node = *next;
-            reached(*node, end);
+            // Taken before `reached` may change the tree; the caller keeps the node alive.
+            parent = (*next)->d_.get();
+            reached(*next, end);
+            if (end == path.size()) {
+                return next;
+            }
             start = end + 1;
         }
-        return node;
     }
 
     NodePtr find(std::string_view path, bool create) {
-        return walk(path, create, [](const RawConfig &, std::size_t) {});
+        const auto *found = walk(path, create, [](const NodePtr &, std::size_t) {});
+        return found ? *found : nullptr;
     }
 
     template <typename Visitor>
     void visitPath(const Visitor &visit, std::string_view path, bool create) {
         std::string pathSoFar;
-        walk(path, create, [&](RawConfig &node, std::size_t length) {
+        NodePtr current; // The visitor may take the node out of the tree.
+        walk(path, create, [&](const NodePtr &node, std::size_t length) {
+            current = node;
             pathSoFar += path.substr(pathSoFar.size(), length - pathSoFar.size());
-            visit(node, pathSoFar);
+            visit(*current, pathSoFar);
         });
     }
 

@@ -1,15 +1,19 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <list>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace kemro {
 
 /// Values by name, found in constant time and iterated in insertion order.
+///
+/// The index is an open-addressing table of hashes and list positions: a lookup touches one slot
+/// run and the one item whose hash matches, and growing never visits the items.
 template <typename Value>
 class OrderedMap {
 public:
@@ -28,37 +32,101 @@ public:
 
     /// Null when there is no such name.
     const Value *find(std::string_view name) const {
-        const auto found = index_.find(name);
-        return found == index_.end() ? nullptr : &found->second->second;
+        if (slots_.empty()) {
+            return nullptr;
+        }
+        const auto &slot = slots_[lookUp(name, hashOf(name))];
+        return slot.hash != 0 ? &slot.item->second : nullptr;
     }
 
     /// Appends a value, unless its name is taken. Gives the name's value and whether it is new.
     std::pair<const Value &, bool> emplace(std::string_view name, Value value) {
-        // Spliced in last, so that a failed allocation leaves the map as it was.
-        Items item;
-        item.emplace_back(name, std::move(value));
-        const auto [entry, isNew] = index_.try_emplace(item.front().first, item.begin());
-        if (isNew) {
-            items_.splice(items_.end(), item);
+        return findOrEmplace(name, [&value] { return std::move(value); });
+    }
+
+    /// As `emplace`, but makes the value only when the name is new; the name is looked up once.
+    template <typename Make>
+    std::pair<const Value &, bool> findOrEmplace(std::string_view name, Make make) {
+        // Kept at most half full, so that runs stay short.
+        if (2 * (items_.size() + 1) > slots_.size()) {
+            grow();
         }
-        return {entry->second->second, isNew};
+        const auto hash = hashOf(name);
+        auto &slot = slots_[lookUp(name, hash)];
+        if (slot.hash != 0) {
+            return {slot.item->second, false};
+        }
+        // Made before the slot is taken, so that a failure leaves the map as it was.
+        Items item;
+        item.emplace_back(name, make());
+        items_.splice(items_.end(), item);
+        slot = {hash, std::prev(items_.end())};
+        return {slot.item->second, true};
     }
 
     void erase(std::string_view name) {
-        if (const auto entry = index_.extract(name)) {
-            items_.erase(entry.mapped());
+        if (slots_.empty()) {
+            return;
         }
+        auto hole = lookUp(name, hashOf(name));
+        if (slots_[hole].hash == 0) {
+            return;
+        }
+        items_.erase(slots_[hole].item);
+        // Moves back each later slot of the run that may live in the hole, so no run is cut.
+        for (auto next = (hole + 1) & mask(); slots_[next].hash != 0; next = (next + 1) & mask()) {
+            if (((next - home(slots_[next].hash)) & mask()) >= ((next - hole) & mask())) {
+                slots_[hole] = slots_[next];
+                hole = next;
+            }
+        }
+        slots_[hole] = {};
     }
 
     /// Empties the map without destroying its items.
     Items takeAll() noexcept {
-        index_.clear();
+        slots_.clear();
         return std::exchange(items_, Items());
     }
 
 private:
+    struct Slot {
+        std::size_t hash = 0; // 0 for a free slot.
+        typename Items::iterator item;
+    };
+
+    static std::size_t hashOf(std::string_view name) {
+        return std::hash<std::string_view>()(name) | 1;
+    }
+
+    std::size_t mask() const { return slots_.size() - 1; }
+    std::size_t home(std::size_t hash) const { return (hash >> 1) & mask(); }
+
+    /// The slot holding `name`, or the free slot where it belongs.
+    std::size_t lookUp(std::string_view name, std::size_t hash) const {
+        auto position = home(hash);
+        while (slots_[position].hash != 0 &&
+               (slots_[position].hash != hash || slots_[position].item->first != name)) {
+            position = (position + 1) & mask();
+        }
+        return position;
+    }
+
+    void grow() {
+        auto old = std::exchange(slots_, std::vector<Slot>(slots_.empty() ? 8 : 2 * slots_.size()));
+        for (const auto &slot : old) {
+            if (slot.hash != 0) {
+                auto position = home(slot.hash);
+                while (slots_[position].hash != 0) {
+                    position = (position + 1) & mask();
+                }
+                slots_[position] = slot;
+            }
+        }
+    }
+
     Items items_;
-    std::unordered_map<std::string_view, typename Items::iterator> index_; // Views into items_.
+    std::vector<Slot> slots_; // A power of two in size, or empty.
 };
 
 } // namespace kemro

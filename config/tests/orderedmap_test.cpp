@@ -1,0 +1,72 @@
+#include <kemro/internal/orderedmap.h>
+
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace kemro {
+namespace {
+
+std::vector<std::string> namesInOrder(const OrderedMap<int> &map) {
+    std::vector<std::string> names;
+    for (const auto &[name, value] : map) {
+        names.push_back(name);
+    }
+    return names;
+}
+
+// Random additions and removals over few names make long runs of slots and holes inside them.
+TEST(OrderedMap, AgreesWithAListOfPairsUnderRandomChanges) {
+    OrderedMap<int> map;
+    std::vector<std::pair<std::string, int>> expected;
+    std::mt19937 random(21);
+    for (int step = 0; step < 20'000; ++step) {
+        const auto name = std::to_string(random() % 300);
+        const auto entry = std::find_if(expected.begin(), expected.end(),
+                                        [&](const auto &item) { return item.first == name; });
+        if (random() % 3 == 0) {
+            map.erase(name);
+            if (entry != expected.end()) {
+                expected.erase(entry);
+            }
+        } else {
+            const auto [value, isNew] = map.findOrEmplace(name, [step] { return step; });
+            EXPECT_EQ(isNew, entry == expected.end());
+            if (isNew) {
+                expected.emplace_back(name, step);
+            }
+            EXPECT_EQ(value, isNew ? step : entry->second);
+        }
+        const bool kept = std::any_of(expected.begin(), expected.end(),
+                                      [&](const auto &item) { return item.first == name; });
+        ASSERT_EQ(map.find(name) != nullptr, kept) << name << " at step " << step;
+    }
+    ASSERT_EQ(map.size(), expected.size());
+    std::vector<std::string> expectedNames;
+    for (const auto &[name, value] : expected) {
+        expectedNames.push_back(name);
+        ASSERT_NE(map.find(name), nullptr);
+        EXPECT_EQ(*map.find(name), value);
+    }
+    EXPECT_EQ(namesInOrder(map), expectedNames);
+    for (int missing = 300; missing < 400; ++missing) {
+        EXPECT_EQ(map.find(std::to_string(missing)), nullptr);
+    }
+}
+
+TEST(OrderedMap, AFailedValueLeavesTheMapAsItWas) {
+    OrderedMap<int> map;
+    map.emplace("a", 1);
+    EXPECT_THROW(map.findOrEmplace("b", []() -> int { throw std::runtime_error("no"); }),
+                 std::runtime_error);
+    EXPECT_EQ(map.find("b"), nullptr);
+    EXPECT_THAT(namesInOrder(map), testing::ElementsAre("a"));
+    EXPECT_TRUE(map.emplace("b", 2).second);
+}
+
+} // namespace
+} // namespace kemro
