@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <list>
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 namespace kemro {
@@ -111,15 +112,17 @@ public:
     }
 
 private:
-    bool initHandle(uv_loop_t &loop, uv_any_handle &handle) override {
-        const int result = uv_poll_init(&loop, &handle.poll, fd_);
+    uv_handle_type handleType() const override { return UV_POLL; }
+
+    bool initHandle(uv_loop_t &loop, uv_handle_t &handle) override {
+        const int result = uv_poll_init(&loop, &as<uv_poll_t>(handle), fd_);
         KEMRO_LOGC_IF(libuv_logcategory, Debug, result < 0)
             << "Failed to init poll for fd: " << fd_ << " with error: " << result;
         return result >= 0;
     }
 
-    bool startHandle(uv_any_handle &handle) override {
-        return succeeded(uv_poll_start(&handle.poll, toPollEvents(events_), dispatch),
+    bool startHandle(uv_handle_t &handle) override {
+        return succeeded(uv_poll_start(&as<uv_poll_t>(handle), toPollEvents(events_), dispatch),
                          "Failed to start poll");
     }
 
@@ -136,13 +139,17 @@ private:
     IOEventFlags events_;
 };
 
-class LibUVSourceTime final : public LibUVSource<EventSourceTime, TimeCallback> {
+/// A time source; with an `EventCallback` a deferred call, whose callback is not given the time.
+template <typename Callback>
+class LibUVSourceTime final : public LibUVSource<EventSourceTime, Callback> {
+    using Base = LibUVSource<EventSourceTime, Callback>;
+
 public:
     LibUVSourceTime(UVLoop &loop, clockid_t clock, std::uint64_t time, std::uint64_t accuracy,
-                    TimeCallback callback)
-        : LibUVSource(loop, Activation::OneShot, std::move(callback)), time_(time), clock_(clock),
+                    Callback callback)
+        : Base(loop, Activation::OneShot, std::move(callback)), time_(time), clock_(clock),
           accuracy_(accuracy) {
-        resetEvent();
+        this->resetEvent();
     }
 
     std::uint64_t time() const override { return time_; }
@@ -152,7 +159,7 @@ public:
 
     void setTime(std::uint64_t time) override {
         time_ = time;
-        resetEvent();
+        this->resetEvent();
     }
 
 private:
@@ -160,22 +167,35 @@ private:
         if (loop.inTimerPhase()) {
             loop.postpone(*this);
         } else {
-            LibUVSource::init(loop);
+            Base::init(loop);
         }
     }
 
-    bool initHandle(uv_loop_t &loop, uv_any_handle &handle) override {
-        return succeeded(uv_timer_init(&loop, &handle.timer), "Failed to init timer");
+    uv_handle_type handleType() const override { return UV_TIMER; }
+
+    bool initHandle(uv_loop_t &loop, uv_handle_t &handle) override {
+        return succeeded(uv_timer_init(&loop, &this->template as<uv_timer_t>(handle)),
+                         "Failed to init timer");
     }
 
-    bool startHandle(uv_any_handle &handle) override {
+    bool startHandle(uv_handle_t &handle) override {
+        auto &timer = this->template as<uv_timer_t>(handle);
         const auto timeout = millisecondsLeft();
         if (timeout > 0) {
             // libuv counts from its cached time, which is as old as this iteration.
-            uv_update_time(handle.timer.loop);
+            uv_update_time(timer.loop);
         }
-        return succeeded(uv_timer_start(&handle.timer, dispatch, timeout, 0),
-                         "Failed to start timer");
+        return succeeded(uv_timer_start(&timer, dispatch, timeout, 0), "Failed to start timer");
+    }
+
+    bool rearm(uv_handle_t &handle) override {
+        auto &loop = UVLoop::of(handle.loop);
+        if (!loop.inTimerPhase()) {
+            return startHandle(handle);
+        }
+        uv_timer_stop(&this->template as<uv_timer_t>(handle));
+        loop.postpone(*this);
+        return true;
     }
 
     std::uint64_t millisecondsLeft() const {
@@ -185,10 +205,14 @@ private:
     }
 
     static void dispatch(uv_timer_t *handle) noexcept {
-        auto &source = sourceOf<LibUVSourceTime>(handle);
+        auto &source = Base::template sourceOf<LibUVSourceTime>(handle);
         auto &loop = UVLoop::of(handle->loop);
         loop.setInTimerPhase(true);
-        source.runAndRearm(true, source.time_);
+        if constexpr (std::is_same_v<Callback, TimeCallback>) {
+            source.runAndRearm(true, source.time_);
+        } else {
+            source.runAndRearm(true);
+        }
         loop.setInTimerPhase(false);
     }
 
@@ -205,12 +229,16 @@ public:
     }
 
 private:
-    bool initHandle(uv_loop_t &loop, uv_any_handle &handle) override {
-        return succeeded(uv_prepare_init(&loop, &handle.prepare), "Failed to init prepare");
+    uv_handle_type handleType() const override { return UV_PREPARE; }
+
+    bool initHandle(uv_loop_t &loop, uv_handle_t &handle) override {
+        return succeeded(uv_prepare_init(&loop, &as<uv_prepare_t>(handle)),
+                         "Failed to init prepare");
     }
 
-    bool startHandle(uv_any_handle &handle) override {
-        return succeeded(uv_prepare_start(&handle.prepare, dispatch), "Failed to start prepare");
+    bool startHandle(uv_handle_t &handle) override {
+        return succeeded(uv_prepare_start(&as<uv_prepare_t>(handle), dispatch),
+                         "Failed to start prepare");
     }
 
     static void dispatch(uv_prepare_t *handle) noexcept {
@@ -283,14 +311,13 @@ std::unique_ptr<EventSourceIO> EventLoop::addIOEvent(int fd, IOEventFlags events
 std::unique_ptr<EventSourceTime> EventLoop::addTimeEvent(clockid_t clock, std::uint64_t usec,
                                                          std::uint64_t accuracy,
                                                          TimeCallback callback) {
-    return std::make_unique<LibUVSourceTime>(d_->loop, clock, usec, accuracy, std::move(callback));
+    return std::make_unique<LibUVSourceTime<TimeCallback>>(d_->loop, clock, usec, accuracy,
+                                                           std::move(callback));
 }
 
 std::unique_ptr<EventSource> EventLoop::addDeferEvent(EventCallback callback) {
-    return addTimeEvent(CLOCK_MONOTONIC, 0, 0,
-                        [callback = std::move(callback)](EventSourceTime *source, std::uint64_t) {
-                            return callback(source);
-                        });
+    return std::make_unique<LibUVSourceTime<EventCallback>>(d_->loop, CLOCK_MONOTONIC, 0, 0,
+                                                            std::move(callback));
 }
 
 std::unique_ptr<EventSource> EventLoop::addPostEvent(EventCallback callback) {

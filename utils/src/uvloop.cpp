@@ -8,7 +8,9 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -48,20 +50,28 @@ void LibUVSourceBase::setState(Activation state) {
 }
 
 void LibUVSourceBase::resetEvent() {
-    cleanup();
-    if (state_ != Activation::Off && loop_) {
+    postponedNode_.unlink();
+    if (state_ == Activation::Off || !loop_) {
+        cleanup();
+    } else if (!handle_ || !rearm(*handle_)) {
+        cleanup();
         init(*loop_);
     }
 }
 
 void LibUVSourceBase::init(UVLoop &loop) {
-    auto handle = std::make_unique<uv_any_handle>();
+    // libuv handles are plain C structures, freed the same way whatever their type.
+    std::unique_ptr<uv_handle_t, decltype(&std::free)> handle(
+        static_cast<uv_handle_t *>(std::calloc(1, uv_handle_size(handleType()))), &std::free);
+    if (!handle) {
+        throw std::bad_alloc();
+    }
     if (!initHandle(loop.native(), *handle)) {
         return;
     }
     // From here on libuv knows the handle, and only closing it may free it.
     handle_ = handle.release();
-    handle_->handle.data = this;
+    handle_->data = this;
     if (!startHandle(*handle_)) {
         cleanup();
     }
@@ -70,9 +80,8 @@ void LibUVSourceBase::init(UVLoop &loop) {
 void LibUVSourceBase::cleanup() {
     postponedNode_.unlink();
     if (auto *handle = std::exchange(handle_, nullptr)) {
-        handle->handle.data = nullptr;
-        uv_close(&handle->handle,
-                 [](uv_handle_t *closed) { delete reinterpret_cast<uv_any_handle *>(closed); });
+        handle->data = nullptr;
+        uv_close(handle, [](uv_handle_t *closed) { std::free(closed); });
     }
 }
 

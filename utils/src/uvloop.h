@@ -11,7 +11,7 @@ enum class Activation { Off, OneShot, On };
 
 class UVLoop;
 
-/// A source that has a fresh libuv handle for each time it is armed, and none while it is off.
+/// A source that has a libuv handle while it is armed, and none while it is off.
 class LibUVSourceBase : public TrackableObject<LibUVSourceBase> {
 public:
     ~LibUVSourceBase() override;
@@ -22,13 +22,22 @@ protected:
     Activation state() const { return state_; }
     void setState(Activation state);
 
-    /// Replaces the handle by one that matches the present settings.
+    /// Makes the handle match the present settings: re-armed where the source can, else replaced.
     void resetEvent();
 
     /// Makes the handle. When a step fails, the source keeps its state but stays without one.
     virtual void init(UVLoop &loop);
-    virtual bool initHandle(uv_loop_t &loop, uv_any_handle &handle) = 0;
-    virtual bool startHandle(uv_any_handle &handle) = 0;
+    virtual uv_handle_type handleType() const = 0;
+    virtual bool initHandle(uv_loop_t &loop, uv_handle_t &handle) = 0;
+    virtual bool startHandle(uv_handle_t &handle) = 0;
+    /// Arms the present handle again, if this kind of source can; false to have it replaced.
+    virtual bool rearm(uv_handle_t &) { return false; }
+
+    /// The handle as its own libuv type.
+    template <typename Handle>
+    static Handle &as(uv_handle_t &handle) {
+        return reinterpret_cast<Handle &>(handle);
+    }
 
     template <typename Source, typename Handle>
     static Source &sourceOf(const Handle *handle) {
@@ -40,8 +49,8 @@ private:
 
     void cleanup();
 
-    UVLoop *loop_; // Null once the loop is gone.
-    uv_any_handle *handle_ = nullptr;
+    UVLoop *loop_;                  // Null once the loop is gone.
+    uv_handle_t *handle_ = nullptr; // Allocated at its own type's size.
     Activation state_;
     IntrusiveListNode loopNode_;
     IntrusiveListNode postponedNode_;

@@ -11,6 +11,7 @@
 #include <gmock/gmock.h>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <uv.h>
 
 #include <cerrno>
 #include <csignal>
@@ -128,6 +129,33 @@ TEST_F(Loop, RepeatingSourcesFireOncePerIteration) {
         execIterations(4);
         EXPECT_THAT(trace, testing::StartsWith("x.x.x.x."));
     }
+}
+
+TEST_F(Loop, ATimeSourceKeepsItsHandleWhileArmedAndGivesItBackWhenOff) {
+    const auto openTimers = [this] {
+        std::vector<const uv_handle_t *> found;
+        uv_walk(
+            static_cast<uv_loop_t *>(loop.nativeHandle()),
+            [](uv_handle_t *handle, void *timers) {
+                if (handle->type == UV_TIMER && !uv_is_closing(handle)) {
+                    static_cast<std::vector<const uv_handle_t *> *>(timers)->push_back(handle);
+                }
+            },
+            &found);
+        return found;
+    };
+    std::vector<std::vector<const uv_handle_t *>> seen;
+    const auto source = addReady(Kind::Time, [&](EventSource *) {
+        seen.push_back(openTimers());
+        return true;
+    });
+    source->setEnabled(true);
+    execIterations(4);
+    ASSERT_THAT(seen, testing::SizeIs(testing::Ge(3)));
+    ASSERT_THAT(seen.front(), testing::SizeIs(1));
+    EXPECT_THAT(seen, testing::Each(testing::ElementsAre(seen.front().front())));
+    source->setEnabled(false);
+    EXPECT_THAT(openTimers(), testing::IsEmpty());
 }
 
 TEST_F(Loop, ADeferredCallThatRearmsItselfStarvesNeitherDescriptorsNorExit) {
