@@ -8,7 +8,7 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <utility>
@@ -34,6 +34,10 @@ int descriptorShortage(int pairs) {
     }
     return 0;
 }
+
+struct HandleDeleter {
+    void operator()(uv_handle_t *handle) const { ::operator delete(handle); }
+};
 
 } // namespace
 
@@ -61,11 +65,10 @@ void LibUVSourceBase::resetEvent() {
 
 void LibUVSourceBase::init(UVLoop &loop) {
     // libuv handles are plain C structures, freed the same way whatever their type.
-    std::unique_ptr<uv_handle_t, decltype(&std::free)> handle(
-        static_cast<uv_handle_t *>(std::calloc(1, uv_handle_size(handleType()))), &std::free);
-    if (!handle) {
-        throw std::bad_alloc();
-    }
+    const auto size = uv_handle_size(handleType());
+    std::unique_ptr<uv_handle_t, HandleDeleter> handle(
+        static_cast<uv_handle_t *>(::operator new(size)));
+    std::memset(handle.get(), 0, size);
     if (!initHandle(loop.native(), *handle)) {
         return;
     }
@@ -81,7 +84,7 @@ void LibUVSourceBase::cleanup() {
     postponedNode_.unlink();
     if (auto *handle = std::exchange(handle_, nullptr)) {
         handle->data = nullptr;
-        uv_close(handle, [](uv_handle_t *closed) { std::free(closed); });
+        uv_close(handle, [](uv_handle_t *closed) { HandleDeleter()(closed); });
     }
 }
 
