@@ -1,5 +1,8 @@
 #include <kemro/utils/utf8.h>
 
+#include "utf8sequence.h"
+#include "utf8validation.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -8,40 +11,11 @@
 
 namespace {
 
+using namespace kemro::utf8::detail;
 using kemro::utf8::invalidChar;
 using kemro::utf8::truncatedChar;
 
-constexpr std::size_t maxSequenceLength = 6;
 constexpr auto unlimited = std::numeric_limits<std::size_t>::max();
-
-/// The smallest value that needs a sequence of the length given by the index.
-constexpr std::array<std::uint32_t, maxSequenceLength + 1> smallestValue = {
-    0, 0, 0x80, 0x800, 0x10000, 0x200000, 0x4000000};
-
-constexpr std::uint32_t byte(char c) { return static_cast<unsigned char>(c); }
-constexpr bool isAscii(char c) { return byte(c) < 0x80; }
-constexpr bool isContinuation(char c) { return (byte(c) & 0xC0) == 0x80; }
-
-/// The length of the sequence that `lead` announces; 1 for a byte that announces none.
-constexpr std::size_t announcedLength(char lead) {
-    constexpr std::array<std::uint32_t, maxSequenceLength> firstLeadOfNextLength = {
-        0xC0, 0xE0, 0xF0, 0xF8, 0xFC, 0xFE};
-    for (std::size_t i = 0; i < firstLeadOfNextLength.size(); ++i) {
-        if (byte(lead) < firstLeadOfNextLength[i]) {
-            return i + 1;
-        }
-    }
-    return 1;
-}
-
-/// The index of the first byte after the lead that is no continuation byte, at most `limit`.
-std::size_t endOfContinuations(const char *s, std::size_t limit) {
-    std::size_t end = 1;
-    while (end < limit && isContinuation(s[end])) {
-        ++end;
-    }
-    return end;
-}
 
 /// The length of the character at `s`, unvalidated; 0 when it would go on after `available` bytes.
 std::size_t characterLength(const char *s, std::size_t available = unlimited) {
@@ -53,77 +27,7 @@ std::size_t characterLength(const char *s, std::size_t available = unlimited) {
     return end == available ? 0 : 1;
 }
 
-std::uint32_t decode(const char *s, std::size_t length) {
-    if (length == 1) {
-        return byte(*s);
-    }
-    std::uint32_t value = byte(*s) & (0x7FU >> length);
-    for (std::size_t i = 1; i < length; ++i) {
-        value = value << 6 | (byte(s[i]) & 0x3F);
-    }
-    return value;
-}
-
-bool isValidEncoding(std::uint32_t value, std::size_t length) {
-    return value >= smallestValue[length] && kemro::utf8::UCS4IsValid(value);
-}
-
-template <std::size_t length>
-bool startsValidSequence(const char *s, std::size_t available) {
-    return available >= length && endOfContinuations(s, length) == length &&
-           isValidEncoding(decode(s, length), length);
-}
-
-/// The length of the valid multi-byte character at `s`, or 0. Bulk validation needs no error
-/// details, and a fixed length per branch lets the compiler unroll the checks.
-std::size_t validMultiByteLength(const char *s, std::size_t available) {
-    switch (announcedLength(*s)) {
-    case 2:
-        return startsValidSequence<2>(s, available) ? 2 : 0;
-    case 3:
-        return startsValidSequence<3>(s, available) ? 3 : 0;
-    case 4:
-        return startsValidSequence<4>(s, available) ? 4 : 0;
-    default:
-        return 0;
-    }
-}
-
-/// Skips ASCII bytes, a machine word at a time while it can.
-const char *skipAscii(const char *s, const char *end) {
-    constexpr std::uint64_t highBits = 0x8080808080808080;
-    std::uint64_t word = 0;
-    while (static_cast<std::size_t>(end - s) >= sizeof(word)) {
-        std::memcpy(&word, s, sizeof(word));
-        if ((word & highBits) != 0) {
-            break;
-        }
-        s += sizeof(word);
-    }
-    while (s != end && isAscii(*s)) {
-        ++s;
-    }
-    return s;
-}
-
-std::size_t countValidCharacters(std::string_view text) {
-    const char *s = text.data();
-    const char *const end = s + text.size();
-    std::size_t continuationBytes = 0;
-    while (s != end) {
-        if (isAscii(*s)) {
-            s = skipAscii(s, end);
-            continue;
-        }
-        const auto length = validMultiByteLength(s, end - s);
-        if (length == 0) {
-            return kemro::utf8::invalidLength;
-        }
-        s += length;
-        continuationBytes += length - 1;
-    }
-    return text.size() - continuationBytes;
-}
+static_assert(notValid == kemro::utf8::invalidLength);
 
 } // namespace
 
@@ -145,12 +49,10 @@ std::size_t kemro_utf8_strnlen(const char *s, std::size_t n) {
 
 std::size_t kemro_utf8_strnlen_validated(const char *s, std::size_t n) {
     // The NUL is found first, because the buffer may end there although `n` reaches further.
-    return n == 0 ? 0 : countValidCharacters({s, strnlen(s, n)});
+    return n == 0 ? 0 : countValid({s, strnlen(s, n)});
 }
 
-bool kemro_utf8_check_string(const char *s) {
-    return countValidCharacters(s) != kemro::utf8::invalidLength;
-}
+bool kemro_utf8_check_string(const char *s) { return countValid(s) != kemro::utf8::invalidLength; }
 
 int kemro_utf8_char_len(const char *s) { return static_cast<int>(characterLength(s)); }
 
