@@ -6,8 +6,12 @@
 #include <libintl.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <clocale>
+#include <cstdlib>
 #include <map>
 #include <random>
+#include <shared_mutex>
 
 namespace {
 
@@ -66,7 +70,35 @@ void sizesAndOutcomes(benchmark::internal::Benchmark *benchmark) {
     benchmark->ArgNames({"messages", "hit"})->ArgsProduct({{1'000, 10'000, 100'000}, {1, 0}});
 }
 
+/// What glibc's dgettext does on each call besides the lookup, and ours does not: it keeps errno,
+/// takes its lock, asks for the locale of LC_MESSAGES and reads LANGUAGE, because either may have
+/// changed since the last call.
+const char *glibcCallWork(const char *, const char *text) {
+    static std::shared_mutex lock;
+    const int savedErrno = errno;
+    const std::shared_lock hold(lock);
+    benchmark::DoNotOptimize(std::setlocale(LC_MESSAGES, nullptr));
+    benchmark::DoNotOptimize(std::getenv("LANGUAGE"));
+    errno = savedErrno;
+    return text;
+}
+
+/// Ours, paying that work too: the fair counterpart of glibc.
+const char *kemroWithGlibcCallWork(const char *domain, const char *text) {
+    glibcCallWork(domain, text);
+    return libintllite::dgettext(domain, text);
+}
+
+/// The call work alone, to show how much of the difference it makes.
+void glibcCallWorkAlone(benchmark::State &state) {
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(glibcCallWork(nullptr, "text"));
+    }
+}
+
 BENCHMARK(lookup<libintllite::dgettext>)->Name("lookupKemro")->Apply(sizesAndOutcomes);
 BENCHMARK(lookup<::dgettext>)->Name("lookupGlibc")->Apply(sizesAndOutcomes);
+BENCHMARK(lookup<kemroWithGlibcCallWork>)->Name("lookupKemroFair")->Apply(sizesAndOutcomes);
+BENCHMARK(glibcCallWorkAlone);
 
 } // namespace

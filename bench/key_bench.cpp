@@ -6,6 +6,7 @@
 #include <xkbcommon/xkbcommon.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <random>
 
 namespace {
@@ -65,6 +66,23 @@ void symToNameXkb(benchmark::State &state) {
     measure(state, [&](const Sample &s) { return xkb_keysym_get_name(s.sym, name, sizeof(name)); });
 }
 
+/// libxkbcommon copies the name into the caller's buffer through snprintf; ours, made to do the
+/// same.
+void symToNameKemroFormatted(benchmark::State &state) {
+    char name[64];
+    measure(state, [&](const Sample &s) {
+        return std::snprintf(name, sizeof(name), "%s", Key::keySymToString(s.sym).c_str());
+    });
+}
+
+/// The formatting alone, to show how much of the difference it makes.
+void formatNameAlone(benchmark::State &state) {
+    char name[64];
+    measure(state, [&](const Sample &s) {
+        return std::snprintf(name, sizeof(name), "%s", s.name.c_str());
+    });
+}
+
 void symToUnicodeKemro(benchmark::State &state) {
     measure(state, [](const Sample &s) { return Key::keySymToUnicode(s.sym); });
 }
@@ -85,6 +103,8 @@ BENCHMARK(nameToSymKemro);
 BENCHMARK(nameToSymXkb);
 BENCHMARK(symToNameKemro);
 BENCHMARK(symToNameXkb);
+BENCHMARK(symToNameKemroFormatted);
+BENCHMARK(formatNameAlone);
 BENCHMARK(symToUnicodeKemro);
 BENCHMARK(symToUnicodeXkb);
 BENCHMARK(parseHotkey);
