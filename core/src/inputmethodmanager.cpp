@@ -34,6 +34,10 @@ void InputMethodManager::reset(const BuildGroupCallback &buildDefaultGroup) {
 void InputMethodManager::refresh() { d_->collectEntries(); }
 
 bool InputMethodManager::save() {
+    // Before `load` there are no groups, and saving would replace the user's with nothing.
+    if (d_->groups.empty()) {
+        return false;
+    }
     const std::vector<std::string> order(d_->groupOrder.begin(), d_->groupOrder.end());
     return safeSaveAsIni(profileFromGroups(d_->groups, order), "profile");
 }

@@ -293,6 +293,13 @@ TEST_F(InputMethods, AFailedSaveKeepsTheOldProfile) {
     EXPECT_THAT(test::globalHome().list(".config/kemro5"), ElementsAre("profile"));
 }
 
+TEST_F(InputMethods, ASaveBeforeLoadKeepsTheProfile) {
+    writeProfile(golden("profile"));
+    InputMethodManager manager(&addons.load());
+    EXPECT_FALSE(manager.save());
+    EXPECT_EQ(savedProfile(), golden("profile"));
+}
+
 TEST_F(InputMethods, ProfilesNamingWhatDoesNotExist) {
     const struct {
         const char *name;

@@ -50,7 +50,8 @@ public:
     void reset(const BuildGroupCallback &buildDefaultGroup = {});
     /// Collects entries again, adding only unique names not known yet.
     void refresh();
-    /// Atomically replaces the profile; on failure it gives false and the old file stays.
+    /// Atomically replaces the profile; on failure, and before `load`, it gives false and the old
+    /// file stays.
     bool save();
 
     /// The group names in group order.
