@@ -1,0 +1,126 @@
+#include "inputstate.h"
+
+#include "instanceprivate.h"
+
+#include <kemro/core/candidatelist.h>
+#include <kemro/core/inputcontext.h>
+#include <kemro/core/inputpanel.h>
+#include <kemro/core/text.h>
+#include <kemro/core/userinterface.h>
+#include <kemro/utils/log.h>
+
+#include <ctime>
+
+namespace kemro {
+
+namespace {
+
+// The popup naming the input method stays this long unless a key press ends it earlier.
+constexpr std::uint64_t infoLifetimeUsec = 1'000'000;
+
+} // namespace
+
+InputState::InputState(InstancePrivate *instance, InputContext *ic)
+    : instance_(instance), ic_(ic), active_(instance->globalConfig.activeByDefault()) {}
+
+InputState::~InputState() = default;
+
+void InputState::setActive(bool active) {
+    if (active_ != active) {
+        active_ = active;
+        ic_->updateProperty(&instance_->inputStateFactory);
+    }
+}
+
+void InputState::setLocalIM(const std::string &name) {
+    if (localInputMethod_ != name) {
+        localInputMethod_ = name;
+        ic_->updateProperty(&instance_->inputStateFactory);
+    }
+}
+
+void InputState::reset() {
+    resetCompose();
+    groupCursor = 0;
+    hotkeyIndex = -1;
+    hotkeyKey = Key();
+    allReleased = true;
+}
+
+void InputState::copyTo(InputContextProperty *other) {
+    auto *target = static_cast<InputState *>(other);
+    if (target->active_ == active_ && target->localInputMethod_ == localInputMethod_) {
+        return;
+    }
+    if (!target->ic_->hasFocus()) {
+        target->active_ = active_;
+        target->localInputMethod_ = localInputMethod_;
+        return;
+    }
+    KEMRO_LOG(Debug) << "Sync state to focused ic: " << target->ic_->program();
+    CheckInputMethodChanged guard(target->ic_, instance_->owner);
+    target->active_ = active_;
+    target->localInputMethod_ = localInputMethod_;
+}
+
+void InputState::showInputMethodInformation(const std::string &text) {
+    auto &panel = ic_->inputPanel();
+    panel.setAuxUp(Text(text));
+    panel.setTransient(true);
+    ic_->updateUserInterface(UserInterfaceComponent::InputPanel);
+    infoText_ = text;
+    infoTimer_ = instance_->eventLoop.addTimeEvent(
+        CLOCK_MONOTONIC, now(CLOCK_MONOTONIC) + infoLifetimeUsec, 0,
+        [this](EventSourceTime *, std::uint64_t) {
+            hideInputMethodInfo();
+            return true;
+        });
+}
+
+void InputState::hideInputMethodInfo() {
+    if (!infoTimer_) {
+        return;
+    }
+    // The timer may be what runs this; the loop copes with a source destroyed in its callback.
+    infoTimer_.reset();
+    auto &panel = ic_->inputPanel();
+    const auto candidates = panel.candidateList();
+    if (panel.auxDown().empty() && panel.preedit().empty() && panel.clientPreedit().empty() &&
+        (!candidates || candidates->empty()) && panel.auxUp().size() == 1 &&
+        panel.auxUp().stringAt(0) == infoText_) {
+        panel.reset();
+        ic_->updateUserInterface(UserInterfaceComponent::InputPanel);
+    }
+}
+
+CheckInputMethodChanged::CheckInputMethodChanged(InputContext *ic, Instance *instance)
+    : instance_(instance), ic_(ic->watch()), inputMethod_(instance->inputMethod(ic)) {
+    auto *state = instance->privateData()->inputState(ic);
+    if (!state || state->pendingCheck) {
+        ic_.unwatch();
+        return;
+    }
+    state->pendingCheck = this;
+}
+
+CheckInputMethodChanged::~CheckInputMethodChanged() {
+    auto *ic = ic_.get();
+    if (!ic) {
+        return;
+    }
+    if (auto *state = instance_->privateData()->inputState(ic)) {
+        state->pendingCheck = nullptr;
+    }
+    if (!ignore_ && instance_->inputMethod(ic) != inputMethod_) {
+        InputContextSwitchInputMethodEvent event(reason_, inputMethod_, ic);
+        instance_->postEvent(event);
+    }
+}
+
+void setSwitchReason(InputState &state, InputMethodSwitchedReason reason) {
+    if (state.pendingCheck) {
+        state.pendingCheck->setReason(reason);
+    }
+}
+
+} // namespace kemro

@@ -1,0 +1,94 @@
+#pragma once
+
+// The instance's property "inputState" of every input context, and the guard that turns changes
+// of a context's input method into one switch event.
+
+#include <kemro/core/event.h>
+#include <kemro/core/inputcontextproperty.h>
+#include <kemro/utils/eventloop.h>
+#include <kemro/utils/key.h>
+#include <kemro/utils/trackableobject.h>
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+namespace kemro {
+
+class CheckInputMethodChanged;
+class InputContext;
+class Instance;
+class InstancePrivate;
+
+class InputState : public InputContextProperty {
+public:
+    InputState(InstancePrivate *instance, InputContext *ic);
+    ~InputState() override;
+
+    /// Only the active flag and the context's own input method travel.
+    void copyTo(InputContextProperty *other) override;
+    bool needCopy() const override { return true; }
+
+    bool isActive() const { return active_; }
+    /// Shares the change with the contexts that share the state.
+    void setActive(bool active);
+    const std::string &localInputMethod() const { return localInputMethod_; }
+    void setLocalIM(const std::string &name);
+    /// Forgets the hotkey and Compose bookkeeping of the keys typed so far.
+    void reset();
+
+    void showInputMethodInformation(const std::string &text);
+    /// Clears the popup unless the engine put something into the panel meanwhile.
+    void hideInputMethodInfo();
+
+    /// The outermost open guard of the context.
+    CheckInputMethodChanged *pendingCheck = nullptr;
+    int hotkeyIndex = -1;
+    Key hotkeyKey;
+    bool allReleased = true;
+    bool triggeredOnce = false;
+    std::size_t groupCursor = 0;
+    std::string lastActivated;
+    bool lastSwitchAltTrigger = false;
+    /// Names the input method while its engine is being deactivated.
+    std::string deactivating;
+
+private:
+    // No Compose state until the instance has a Compose table.
+    void resetCompose() {}
+
+    std::string localInputMethod_;
+    InstancePrivate *instance_;
+    InputContext *ic_;
+    std::unique_ptr<EventSourceTime> infoTimer_;
+    std::string infoText_;
+    bool active_;
+};
+
+/// Opened around a switch: when the outermost guard of a context closes and the context's input
+/// method is not the one it had at the start, a switch event with the last reason set is posted.
+/// Guards opened inside it for the same context do nothing.
+class CheckInputMethodChanged {
+public:
+    CheckInputMethodChanged(InputContext *ic, Instance *instance);
+    ~CheckInputMethodChanged();
+
+    CheckInputMethodChanged(const CheckInputMethodChanged &) = delete;
+    CheckInputMethodChanged &operator=(const CheckInputMethodChanged &) = delete;
+
+    void setReason(InputMethodSwitchedReason reason) { reason_ = reason; }
+    /// Posts nothing when it closes.
+    void ignore() { ignore_ = true; }
+
+private:
+    Instance *instance_;
+    TrackableObjectReference<InputContext> ic_;
+    std::string inputMethod_;
+    InputMethodSwitchedReason reason_ = InputMethodSwitchedReason::Other;
+    bool ignore_ = false;
+};
+
+/// Sets the reason of the context's open guard, if any.
+void setSwitchReason(InputState &state, InputMethodSwitchedReason reason);
+
+} // namespace kemro

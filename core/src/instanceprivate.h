@@ -1,0 +1,125 @@
+#pragma once
+
+// The instance's state, shared by its sources, each one aspect: instance.cpp (construction,
+// start-up, shutdown, accessors), instance_watchers.cpp (dispatch and the core watchers),
+// instance_switching.cpp (which input method a context uses, and switching it),
+// instance_defaultgroup.cpp (the first groups and the default focus group), and inputstate.cpp
+// (the per-context state).
+
+#include "instanceargument.h"
+
+#include <kemro/core/addonmanager.h>
+#include <kemro/core/globalconfig.h>
+#include <kemro/core/inputcontextmanager.h>
+#include <kemro/core/inputcontextproperty.h>
+#include <kemro/core/inputmethodmanager.h>
+#include <kemro/core/instance.h>
+#include <kemro/core/userinterfacemanager.h>
+#include <kemro/utils/eventdispatcher.h>
+#include <kemro/utils/eventloop.h>
+#include <kemro/utils/signals.h>
+#include <kemro/utils/trackableobject.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+namespace kemro {
+
+class InputState;
+
+class InstancePrivate {
+public:
+    explicit InstancePrivate(Instance *owner);
+
+    using PhaseTables = std::unordered_map<EventWatcherPhase, HandlerTable<EventHandler>>;
+
+    /// Without the check for reserved phases.
+    EventWatcher watchEvent(EventType type, EventWatcherPhase phase, EventHandler handler);
+    bool postEvent(Event &event) const;
+    void registerCoreWatchers();
+    /// The focus-in policy may bring the context back to its default active state.
+    void resetActiveStateOnFocusIn(InputContext *ic);
+
+    /// The addons to force on and off: configuration first, then the command line.
+    std::pair<std::unordered_set<std::string>, std::unordered_set<std::string>> overrideAddons();
+    /// Builds the first groups, for the input method manager.
+    void buildDefaultGroup(InputMethodManager &manager);
+    void showInputMethodInformation(InputContext *ic);
+
+    /// Null only before "inputState" is registered.
+    InputState *inputState(InputContext *ic) const;
+    /// The entry of `name`, or null for none or "".
+    const InputMethodEntry *entry(const std::string &name) const;
+    /// Null before the input method manager loaded.
+    const InputMethodGroup *currentGroup() const;
+    /// Those of the current group; none before it loaded.
+    const std::vector<InputMethodGroupItem> &currentItems() const;
+    /// The current group holds at least `count` input methods.
+    bool groupHolds(std::size_t count) const;
+    /// Runs `work` inside a change guard of every focused context.
+    void withFocusedGuards(const std::function<void()> &work);
+    /// Calls the "notifications" addon's tip, when that addon exists and offers it.
+    void showTip(const std::string &id, const std::string &appName, const std::string &icon,
+                 const std::string &summary, const std::string &body, int timeout);
+
+    // Keyboard layouts, Compose and the switching hotkeys come with their own aspect. Until then
+    // these do what the instance does without them: no keyboard context and no Compose table,
+    // no context ever has a layout of its own, and no key is a switching hotkey.
+    void openKeyboardContext() {}
+    void translateThroughCustomLayout(KeyEvent & /*event*/) {}
+    void commitThroughCustomLayout(KeyEvent & /*event*/) {}
+    void feedCustomLayout(KeyEvent & /*event*/) {}
+    void refreshCustomLayout(InputContext * /*ic*/) {}
+    void resetKeyboardLayouts() {}
+    void handleSwitchingHotkeys(KeyEvent & /*event*/) {}
+    /// Without the autosave timer only the exit handler saves.
+    void rearmAutosave() {}
+    /// The group-change handlers are not connected, as if the signals were not found.
+    void connectGroupSignals() {}
+
+    Instance *owner;
+    InstanceArgument arguments;
+    bool exiting = false;
+    int exitCode = 0;
+    bool running = false;
+    /// Whether a run of `exec` is over, after which a new one starts unmarked.
+    bool execDone = false;
+    InputMethodMode inputMethodMode = InputMethodMode::PhysicalKeyboard;
+    // The loop outlives every source below and the managers, which make sources on it.
+    EventLoop eventLoop;
+    EventDispatcher eventDispatcher;
+    std::unique_ptr<EventSourceTime> preloadInputMethodEvent;
+    std::unique_ptr<EventSource> exitEvent;
+    // The managers: contexts go before the addons that made them, and the input method and user
+    // interface managers hold the addon manager.
+    InputContextManager icManager;
+    AddonManager addonManager;
+    InputMethodManager imManager{&addonManager};
+    UserInterfaceManager uiManager{&addonManager};
+    GlobalConfig globalConfig;
+    // The watchers go before the tables they live in.
+    std::unordered_map<EventType, PhaseTables> eventHandlers;
+    std::vector<EventWatcher> eventWatchers;
+    std::unique_ptr<EventSource> uiFlushEvent;
+    std::uint64_t idleSince;
+    SignalAdaptor<Instance::CommitFilter> commitFilterAdaptor{owner};
+    SignalAdaptor<Instance::OutputFilter> outputFilterAdaptor{owner};
+    SignalAdaptor<Instance::KeyEventResult> keyEventResultAdaptor{owner};
+    SignalAdaptor<Instance::CheckUpdate> checkUpdateAdaptor{owner};
+    LambdaInputContextPropertyFactory<InputState> inputStateFactory;
+    std::vector<ScopedConnection> connections;
+    std::unique_ptr<EventSourceTime> groupInfoTimer;
+    std::unique_ptr<EventSourceTime> focusInInfoTimer;
+    AddonInstance *notifications = nullptr;
+    bool virtualKeyboardAutoShow = true;
+    bool virtualKeyboardAutoHide = true;
+    std::string lastUnfocusedProgram;
+    TrackableObjectReference<InputContext> lastUnfocusedContext;
+};
+
+} // namespace kemro
