@@ -1,0 +1,155 @@
+// kemro5-host: embeds the framework instance as a host process does, with the test front end,
+// the test engine and the test user interface linked in, and runs the script on standard input.
+// See host.h for the script and the lines it prints.
+
+#include <kemro/core/addonmanager.h>
+#include <kemro/core/instance.h>
+#include <kemro/testing/host.h>
+#include <kemro/utils/eventdispatcher.h>
+#include <kemro/utils/log.h>
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <system_error>
+#include <thread>
+
+namespace {
+
+/// Without a configuration directory of the user's choice, a fresh one that goes at exit, so that
+/// the host never writes into the user's home.
+class ConfigHome {
+public:
+    ConfigHome() {
+        if (std::getenv("KEMRO_CONFIG_HOME") || std::getenv("XDG_CONFIG_HOME")) {
+            return;
+        }
+        const char *tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/kemro5-host-XXXXXX";
+        if (mkdtemp(pattern.data())) {
+            path_ = pattern;
+            setenv("KEMRO_CONFIG_HOME", path_.c_str(), 1);
+        }
+    }
+    ~ConfigHome() {
+        if (!path_.empty()) {
+            std::error_code error;
+            std::filesystem::remove_all(path_, error);
+        }
+    }
+    ConfigHome(const ConfigHome &) = delete;
+    ConfigHome &operator=(const ConfigHome &) = delete;
+
+private:
+    std::string path_;
+};
+
+/// The shipped descriptions come first; the locale defaults are read for the C locale, so that a
+/// script prints the same lines in every environment.
+void setUpEnvironment() {
+    std::string dataDirs = KEMRO_HOST_DATA_DIR;
+    if (const char *more = std::getenv("KEMRO_DATA_DIRS"); more && *more) {
+        dataDirs.append(":").append(more);
+    }
+    setenv("KEMRO_DATA_DIRS", dataDirs.c_str(), 1);
+    // The character type keeps the user's locale; only the choice of messages moves to C.
+    if (const char *all = std::getenv("LC_ALL"); all && *all) {
+        setenv("LC_CTYPE", all, 0);
+    }
+    unsetenv("LC_ALL");
+    setenv("LC_MESSAGES", "C", 1);
+}
+
+/// Reads standard input on a thread of its own and hands each line to the loop. Ends at the end
+/// of input or when it is destroyed.
+class ScriptReader {
+public:
+    explicit ScriptReader(kemro::Instance &instance) {
+        if (pipe(stop_.data()) != 0) {
+            throw std::system_error(errno, std::generic_category(), "pipe");
+        }
+        thread_ = std::thread([this, &instance] { read(instance); });
+    }
+    ~ScriptReader() {
+        const char byte = 0;
+        [[maybe_unused]] const auto written = write(stop_[1], &byte, 1);
+        thread_.join();
+        close(stop_[0]);
+        close(stop_[1]);
+    }
+    ScriptReader(const ScriptReader &) = delete;
+    ScriptReader &operator=(const ScriptReader &) = delete;
+
+private:
+    void read(kemro::Instance &instance) {
+        auto &dispatcher = instance.eventDispatcher();
+        std::string pending;
+        std::array<char, 4096> buffer{};
+        while (true) {
+            std::array<pollfd, 2> fds{{{STDIN_FILENO, POLLIN, 0}, {stop_[0], POLLIN, 0}}};
+            if (poll(fds.data(), fds.size(), -1) < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                break;
+            }
+            if (fds[1].revents) {
+                return;
+            }
+            const auto size = ::read(STDIN_FILENO, buffer.data(), buffer.size());
+            if (size < 0 && errno == EINTR) {
+                continue;
+            }
+            if (size <= 0) {
+                break;
+            }
+            pending.append(buffer.data(), static_cast<std::size_t>(size));
+            for (auto end = pending.find('\n'); end != std::string::npos;
+                 end = pending.find('\n')) {
+                dispatcher.schedule([&instance, line = pending.substr(0, end)] {
+                    kemro::test::runScriptLine(instance, line);
+                });
+                pending.erase(0, end + 1);
+            }
+        }
+        if (!pending.empty()) {
+            dispatcher.schedule(
+                [&instance, line = pending] { kemro::test::runScriptLine(instance, line); });
+        }
+        dispatcher.schedule([&instance] { kemro::test::endScript(instance); });
+    }
+
+    std::array<int, 2> stop_{};
+    std::thread thread_;
+};
+
+} // namespace
+
+int main(int argc, char **argv) {
+    const ConfigHome configHome;
+    setUpEnvironment();
+    // Standard error is for the script's complaints; --verbose brings the log back.
+    kemro::Log::setLogRule("*=3");
+    // Outlives the instance, which holds its factories.
+    kemro::test::HostAddons addons(std::cout, std::cerr);
+    std::unique_ptr<kemro::Instance> instance;
+    try {
+        instance = std::make_unique<kemro::Instance>(argc, argv);
+    } catch (const kemro::InstanceQuietQuit &) {
+        return 0;
+    }
+    instance->addonManager().registerDefaultLoader(&addons.table());
+    int status = 0;
+    {
+        const ScriptReader reader(*instance);
+        status = instance->exec();
+    }
+    instance.reset();
+    return status;
+}
