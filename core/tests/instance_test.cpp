@@ -1,0 +1,277 @@
+// The instance with the test host's static addons: the test engine ("keyboard-us", "test-im")
+// and the printing user interface, driven through test front ends of its input context manager.
+
+#include <kemro/core/addonmanager.h>
+#include <kemro/core/focusgroup.h>
+#include <kemro/core/inputcontextmanager.h>
+#include <kemro/core/inputpanel.h>
+#include <kemro/core/inputmethodmanager.h>
+#include <kemro/core/instance.h>
+#include <kemro/testing/environment.h>
+#include <kemro/testing/host.h>
+#include <kemro/testing/matchers.h>
+#include <kemro/testing/tempdir.h>
+#include <kemro/testing/testfrontend.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <stdexcept>
+
+namespace kemro {
+namespace {
+
+using test::ScopedEnvironment;
+using test::TempDir;
+using test::Throws;
+using testing::ElementsAre;
+using Trace = std::vector<std::string>;
+
+class InstanceTest : public testing::Test {
+protected:
+    explicit InstanceTest(const std::string &config = {}) {
+        if (!config.empty()) {
+            home_.write("config", config);
+        }
+    }
+
+    /// Starts up without running the loop, with one focused context of the program "editor".
+    void start(std::vector<std::string> arguments = {"kemro5-test"}) {
+        std::vector<char *> argv;
+        for (auto &argument : arguments) {
+            argv.push_back(argument.data());
+        }
+        instance_ = std::make_unique<Instance>(static_cast<int>(argv.size()), argv.data());
+        instance_->addonManager().registerDefaultLoader(&addons_.table());
+        instance_->initialize();
+        group_ = std::make_unique<FocusGroup>("test:", instance_->inputContextManager());
+        ic_ = newContext("editor");
+        ic_->focusIn();
+    }
+
+    test::TestFrontend *newContext(const std::string &program) {
+        auto *ic = new test::TestFrontend(instance_->inputContextManager(), program, trace_);
+        ic->setFocusGroup(group_.get());
+        ic->setCapabilityFlags(CapabilityFlag::Preedit);
+        return ic;
+    }
+
+    bool press(const char *key, InputContext *ic = nullptr) {
+        KeyEvent event(ic ? ic : ic_, Key(key));
+        return (ic ? ic : ic_)->keyEvent(event);
+    }
+
+    TempDir home_;
+    TempDir empty_;
+    ScopedEnvironment environment_{{"KEMRO_CONFIG_HOME", home_.path()},
+                                   {"KEMRO_DATA_HOME", empty_.path()},
+                                   {"KEMRO_DATA_DIRS", KEMRO_HOST_DATA_DIR},
+                                   {"SKIP_KEMRO_PATH", "1"},
+                                   {"LC_ALL", std::nullopt},
+                                   {"LC_MESSAGES", std::nullopt},
+                                   {"LANG", "C"}};
+    std::ostringstream out_;
+    std::ostringstream err_;
+    test::HostAddons addons_{out_, err_};
+    std::shared_ptr<test::HookTrace> trace_ = std::make_shared<test::HookTrace>();
+    std::unique_ptr<Instance> instance_;
+    std::unique_ptr<FocusGroup> group_;
+    test::TestFrontend *ic_ = nullptr;
+};
+
+TEST_F(InstanceTest, TheFirstGroupIsTheKeyboardThenTheLocalesInputMethod) {
+    start();
+    const auto &group = instance_->inputMethodManager().currentGroup();
+    ASSERT_EQ(group.inputMethodList().size(), 2U);
+    EXPECT_EQ(group.inputMethodList()[0].name(), "keyboard-us");
+    EXPECT_EQ(group.inputMethodList()[1].name(), "test-im");
+    EXPECT_EQ(instance_->inputMethod(ic_), "keyboard-us");
+    EXPECT_EQ(instance_->state(), 1);
+    EXPECT_STREQ(Instance::version(), "5.1.11");
+}
+
+TEST_F(InstanceTest, AKeyPassesThePhasesInOrderAndTheCommitReachesTheClient) {
+    start();
+    instance_->setCurrentInputMethod(ic_, "test-im", true);
+    Trace phases;
+    std::vector<EventWatcher> watchers;
+    for (const auto [phase, name] : {std::pair{EventWatcherPhase::PostInputMethod, "post"},
+                                     {EventWatcherPhase::InputMethod, "im"},
+                                     {EventWatcherPhase::PreInputMethod, "pre"}}) {
+        watchers.push_back(instance_->watchEvent(
+            EventType::Key, phase, [&phases, name = name](Event &) { phases.push_back(name); }));
+    }
+    auto result = instance_->connect<Instance::KeyEventResult>(
+        [&phases](const KeyEvent &) { phases.push_back("result"); });
+
+    // The engine takes a letter: the addon watchers after it never see the key.
+    EXPECT_TRUE(press("a"));
+    EXPECT_THAT(phases, ElementsAre("pre"));
+    phases.clear();
+    // A key the engine leaves alone passes every phase, then the engine's filter.
+    EXPECT_FALSE(press("F1"));
+    EXPECT_THAT(phases, ElementsAre("pre", "im", "post", "result"));
+    EXPECT_TRUE(press("space"));
+    EXPECT_THAT(*trace_, testing::Contains("commit a"));
+}
+
+TEST_F(InstanceTest, ReservedPhasesAreRefused) {
+    start();
+    for (const auto phase : {EventWatcherPhase::ReservedFirst, EventWatcherPhase::ReservedLast}) {
+        EXPECT_THAT([&] { (void)instance_->watchEvent(EventType::Key, phase, [](Event &) {}); },
+                    Throws<std::invalid_argument>("Reserved Phase is only for internal use"));
+    }
+}
+
+TEST_F(InstanceTest, AWatcherMayRemoveItselfOrThrowAndTheInstanceGoesOn) {
+    start();
+    Trace calls;
+    EventWatcher self;
+    self = instance_->watchEvent(EventType::Key, EventWatcherPhase::PreInputMethod,
+                                 [&](Event &) {
+                                     calls.push_back("self");
+                                     self.reset();
+                                 });
+    auto later = instance_->watchEvent(EventType::Key, EventWatcherPhase::PreInputMethod,
+                                       [&](Event &) { calls.push_back("later"); });
+    press("F1");
+    press("F1");
+    EXPECT_THAT(calls, ElementsAre("self", "later", "later"));
+
+    auto thrower = instance_->watchEvent(EventType::Key, EventWatcherPhase::PostInputMethod,
+                                         [](Event &) { throw std::runtime_error("watcher"); });
+    EXPECT_THROW(press("F1"), std::runtime_error);
+    thrower.reset();
+    instance_->setCurrentInputMethod(ic_, "test-im", true);
+    press("b");
+    press("Return");
+    EXPECT_THAT(*trace_, testing::Contains("commit b"));
+}
+
+TEST_F(InstanceTest, SwitchingPostsOneEventWithItsReasonAndTheOldInputMethod) {
+    start();
+    std::vector<std::pair<InputMethodSwitchedReason, std::string>> switches;
+    auto watcher = instance_->watchEvent(
+        EventType::InputContextSwitchInputMethod, EventWatcherPhase::PostInputMethod,
+        [&](Event &event) {
+            auto &switched = static_cast<InputContextSwitchInputMethodEvent &>(event);
+            switches.emplace_back(switched.reason(), switched.oldInputMethod());
+        });
+    instance_->setCurrentInputMethod(ic_, "test-im", true);
+    instance_->setCurrentInputMethod(ic_, "test-im", true);
+    instance_->enumerate(true);
+    instance_->toggle();
+    instance_->toggle();
+    EXPECT_THAT(switches,
+                ElementsAre(std::pair{InputMethodSwitchedReason::Other, "keyboard-us"},
+                            std::pair{InputMethodSwitchedReason::Enumerate, "test-im"},
+                            std::pair{InputMethodSwitchedReason::Trigger, "keyboard-us"},
+                            std::pair{InputMethodSwitchedReason::Trigger, "test-im"}));
+    EXPECT_EQ(instance_->inputMethod(ic_), "keyboard-us");
+}
+
+TEST_F(InstanceTest, ThePopupNamesTheInputMethodUntilTheNextPress) {
+    start();
+    instance_->setCurrentInputMethod(ic_, "test-im", true);
+    ASSERT_EQ(ic_->inputPanel().auxUp().size(), 1U);
+    EXPECT_EQ(ic_->inputPanel().auxUp().stringAt(0), "T");
+    press("F1");
+    EXPECT_TRUE(ic_->inputPanel().auxUp().empty());
+}
+
+TEST_F(InstanceTest, APasswordFieldTypesWithTheKeyboard) {
+    start();
+    instance_->setCurrentInputMethod(ic_, "test-im", true);
+    ic_->setCapabilityFlags(CapabilityFlags(CapabilityFlag::Preedit) | CapabilityFlag::Password);
+    EXPECT_EQ(instance_->inputMethod(ic_), "keyboard-us");
+    EXPECT_FALSE(press("a"));
+    ic_->setCapabilityFlags(CapabilityFlag::Preedit);
+    EXPECT_EQ(instance_->inputMethod(ic_), "test-im");
+    EXPECT_TRUE(press("a"));
+}
+
+TEST_F(InstanceTest, KeysOnUnfocusedOrDestroyedContextsLoseNothing) {
+    start();
+    instance_->setCurrentInputMethod(ic_, "test-im", true);
+    press("x");
+    // Focus out commits what the client shows as typed.
+    ic_->focusOut();
+    EXPECT_THAT(*trace_, testing::Contains("commit x"));
+    EXPECT_FALSE(press("y"));
+    ic_->focusIn();
+    ic_->destroy();
+    press("z");
+    EXPECT_THAT(*trace_, testing::Not(testing::Contains("commit z")));
+    delete ic_;
+    ic_ = newContext("other");
+    ic_->focusIn();
+    EXPECT_FALSE(press("F1"));
+}
+
+TEST_F(InstanceTest, StrictKeyOrderForwardsAKeyBehindTheHeldBackOutput) {
+    start();
+    ic_->setCapabilityFlags(CapabilityFlags(CapabilityFlag::Preedit) |
+                            CapabilityFlag::StrictKeyEventOrder);
+    {
+        InputContextEventBlocker blocker(ic_);
+        ic_->commitString("held");
+        EXPECT_TRUE(press("F1"));
+        EXPECT_TRUE(trace_->empty());
+    }
+    EXPECT_THAT(*trace_, ElementsAre("commit held", "forward F1"));
+}
+
+TEST_F(InstanceTest, ExitBeforeExecReturnsItsCodeWithoutRunningTheLoop) {
+    start();
+    instance_->exit(3);
+    EXPECT_EQ(instance_->exec(), 3);
+    EXPECT_FALSE(instance_->isRunning());
+}
+
+TEST_F(InstanceTest, DefaultFocusGroupScoresDisplays) {
+    start();
+    group_.reset();
+    InputContextManager &manager = instance_->inputContextManager();
+    FocusGroup x11("x11:", manager);
+    FocusGroup wayland("wayland:", manager);
+    FocusGroup wayland0("wayland:0", manager);
+    EXPECT_EQ(instance_->defaultFocusGroup(), &wayland);
+    EXPECT_EQ(instance_->defaultFocusGroup("x11"), &x11);
+    EXPECT_EQ(instance_->defaultFocusGroup("wayland:0"), &wayland0);
+    EXPECT_EQ(instance_->defaultFocusGroup("mir"), nullptr);
+}
+
+struct FocusCase {
+    const char *policy;
+    const char *program;
+    bool keepsActive;
+};
+
+class FocusInReset : public InstanceTest, public testing::WithParamInterface<FocusCase> {
+protected:
+    FocusInReset()
+        : InstanceTest(std::string("[Behavior]\nresetStateWhenFocusIn=") + GetParam().policy +
+                       "\n") {}
+};
+
+TEST_P(FocusInReset, FollowsThePolicy) {
+    start();
+    instance_->setCurrentInputMethod(ic_, "test-im", true);
+    auto *other = newContext(GetParam().program);
+    other->focusIn();
+    ic_->focusIn();
+    EXPECT_EQ(instance_->inputMethod(ic_) == "test-im", GetParam().keepsActive);
+}
+
+INSTANTIATE_TEST_SUITE_P(Policies, FocusInReset,
+                         testing::Values(FocusCase{"All", "editor", false},
+                                         FocusCase{"No", "browser", true},
+                                         FocusCase{"Program", "editor", true},
+                                         FocusCase{"Program", "browser", false}),
+                         [](const auto &info) {
+                             return std::string(info.param.policy) + "_" + info.param.program;
+                         });
+
+} // namespace
+} // namespace kemro
