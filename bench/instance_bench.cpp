@@ -76,8 +76,8 @@ void timeKeys(benchmark::State &state, Send send) {
     std::ranges::sort(samples);
     state.counters["median_ns"] = samples[samples.size() / 2];
     state.counters["p99_ns"] = samples[samples.size() * 99 / 100];
-    state.counters["keys_per_s"] = benchmark::Counter(
-        static_cast<double>(samples.size()), benchmark::Counter::kIsRate);
+    state.counters["keys_per_s"] =
+        benchmark::Counter(static_cast<double>(samples.size()), benchmark::Counter::kIsRate);
     state.SetItemsProcessed(static_cast<std::int64_t>(samples.size()));
 }
 

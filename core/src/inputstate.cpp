@@ -69,12 +69,12 @@ void InputState::showInputMethodInformation(const std::string &text) {
     panel.setTransient(true);
     ic_->updateUserInterface(UserInterfaceComponent::InputPanel);
     infoText_ = text;
-    infoTimer_ = instance_->eventLoop.addTimeEvent(
-        CLOCK_MONOTONIC, now(CLOCK_MONOTONIC) + infoLifetimeUsec, 0,
-        [this](EventSourceTime *, std::uint64_t) {
-            hideInputMethodInfo();
-            return true;
-        });
+    infoTimer_ =
+        instance_->eventLoop.addTimeEvent(CLOCK_MONOTONIC, now(CLOCK_MONOTONIC) + infoLifetimeUsec,
+                                          0, [this](EventSourceTime *, std::uint64_t) {
+                                              hideInputMethodInfo();
+                                              return true;
+                                          });
 }
 
 void InputState::hideInputMethodInfo() {

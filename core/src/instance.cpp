@@ -38,7 +38,7 @@ void detachAsDaemon() {
     setsid();
     constexpr std::array signals = {SIGINT, SIGHUP, SIGQUIT, SIGPIPE, SIGTTOU, SIGTTIN, SIGCHLD};
     std::array<struct sigaction, signals.size()> previous{};
-    struct sigaction ignore{};
+    struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     for (std::size_t i = 0; i < signals.size(); ++i) {
@@ -162,24 +162,24 @@ void Instance::initialize() {
     if (!d.imManager.entry("keyboard-us")) {
         KEMRO_LOG(Error) << "Couldn't find keyboard-us";
     }
-    d.preloadInputMethodEvent = d.eventLoop.addTimeEvent(
-        CLOCK_MONOTONIC, now(CLOCK_MONOTONIC) + preloadDelayUsec, 0,
-        [&d](EventSourceTime *, std::uint64_t) {
-            if (d.exiting || !d.globalConfig.preloadInputMethod()) {
-                return false;
-            }
-            const auto &group = d.imManager.currentGroup();
-            const auto preload = [&d](const std::string &name) {
-                if (const auto *entry = d.entry(name)) {
-                    d.addonManager.addon(entry->addon(), true);
-                }
-            };
-            if (!group.inputMethodList().empty()) {
-                preload(group.inputMethodList().front().name());
-            }
-            preload(group.defaultInputMethod());
-            return false;
-        });
+    d.preloadInputMethodEvent =
+        d.eventLoop.addTimeEvent(CLOCK_MONOTONIC, now(CLOCK_MONOTONIC) + preloadDelayUsec, 0,
+                                 [&d](EventSourceTime *, std::uint64_t) {
+                                     if (d.exiting || !d.globalConfig.preloadInputMethod()) {
+                                         return false;
+                                     }
+                                     const auto &group = d.imManager.currentGroup();
+                                     const auto preload = [&d](const std::string &name) {
+                                         if (const auto *entry = d.entry(name)) {
+                                             d.addonManager.addon(entry->addon(), true);
+                                         }
+                                     };
+                                     if (!group.inputMethodList().empty()) {
+                                         preload(group.inputMethodList().front().name());
+                                     }
+                                     preload(group.defaultInputMethod());
+                                     return false;
+                                 });
     d.exitEvent = d.eventLoop.addExitEvent([&d](EventSource *) {
         KEMRO_LOG(Debug) << "Running save...";
         d.idleSince = now(CLOCK_MONOTONIC);

@@ -344,8 +344,8 @@ void Instance::activateInputMethod(InputContextEvent &event) {
     auto *state = d_->inputState(ic);
     const auto name = entry->uniqueName();
     if (state) {
-        KEMRO_LOG(Debug) << "Activate: " << "[Last]:" << state->lastActivated
-                         << " [Activating]:" << name;
+        KEMRO_LOG(Debug) << "Activate: "
+                         << "[Last]:" << state->lastActivated << " [Activating]:" << name;
         state->lastActivated = name;
     }
     auto *engine = inputMethodEngine(ic);
@@ -375,7 +375,8 @@ void Instance::deactivateInputMethod(InputContextEvent &event) {
     auto *state = d_->inputState(ic);
     InputMethodEngine *engine = nullptr;
     if (entry) {
-        KEMRO_LOG(Debug) << "Deactivate: " << "[Last]:" << (state ? state->lastActivated : "")
+        KEMRO_LOG(Debug) << "Deactivate: "
+                         << "[Last]:" << (state ? state->lastActivated : "")
                          << " [Deactivating]:" << entry->uniqueName();
         engine = dynamic_cast<InputMethodEngine *>(d_->addonManager.lookupAddon(entry->addon()));
     }
@@ -437,8 +438,8 @@ void InstancePrivate::showInputMethodInformation(InputContext *ic) {
         text = tr("(Not available)");
     }
     if (!compact && imManager.groupCount() >= 2) {
-        text = fmt::format(fmt::runtime(tr("Group {0}: {1}")), imManager.currentGroup().name(),
-                           text);
+        text =
+            fmt::format(fmt::runtime(tr("Group {0}: {1}")), imManager.currentGroup().name(), text);
     }
     state->showInputMethodInformation(text);
 }

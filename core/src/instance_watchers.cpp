@@ -172,8 +172,7 @@ void InstancePrivate::registerCoreWatchers() {
         auto *ic = keyEvent.inputContext();
         ic->setEnablePreedit(!ic->isPreeditEnabled());
         showTip("toggle-preedit", tr("Input Method"), "", tr("Preedit"),
-                tr(ic->isPreeditEnabled() ? "Preedit enabled" : "Preedit disabled"),
-                tipTimeoutMs);
+                tr(ic->isPreeditEnabled() ? "Preedit enabled" : "Preedit disabled"), tipTimeoutMs);
         keyEvent.filterAndAccept();
     });
 
@@ -320,15 +319,15 @@ void InstancePrivate::registerCoreWatchers() {
 
     // 17: a new group is named in every focused context.
     add(EventType::InputMethodGroupChanged, ReservedLast, [this, q](Event &) {
-        groupInfoTimer = eventLoop.addTimeEvent(
-            CLOCK_MONOTONIC, now(CLOCK_MONOTONIC) + popupDelayUsec, 0,
-            [this, q](EventSourceTime *, std::uint64_t) {
-                icManager.foreachFocused([q](InputContext *ic) {
-                    q->showInputMethodInformation(ic);
-                    return true;
-                });
-                return true;
-            });
+        groupInfoTimer =
+            eventLoop.addTimeEvent(CLOCK_MONOTONIC, now(CLOCK_MONOTONIC) + popupDelayUsec, 0,
+                                   [this, q](EventSourceTime *, std::uint64_t) {
+                                       icManager.foreachFocused([q](InputContext *ic) {
+                                           q->showInputMethodInformation(ic);
+                                           return true;
+                                       });
+                                       return true;
+                                   });
     });
 
     // 18, 19, 20: the user interface.

@@ -4,8 +4,8 @@
 #include <kemro/core/addonmanager.h>
 #include <kemro/core/focusgroup.h>
 #include <kemro/core/inputcontextmanager.h>
-#include <kemro/core/inputpanel.h>
 #include <kemro/core/inputmethodmanager.h>
+#include <kemro/core/inputpanel.h>
 #include <kemro/core/instance.h>
 #include <kemro/testing/environment.h>
 #include <kemro/testing/host.h>
@@ -128,11 +128,10 @@ TEST_F(InstanceTest, AWatcherMayRemoveItselfOrThrowAndTheInstanceGoesOn) {
     start();
     Trace calls;
     EventWatcher self;
-    self = instance_->watchEvent(EventType::Key, EventWatcherPhase::PreInputMethod,
-                                 [&](Event &) {
-                                     calls.push_back("self");
-                                     self.reset();
-                                 });
+    self = instance_->watchEvent(EventType::Key, EventWatcherPhase::PreInputMethod, [&](Event &) {
+        calls.push_back("self");
+        self.reset();
+    });
     auto later = instance_->watchEvent(EventType::Key, EventWatcherPhase::PreInputMethod,
                                        [&](Event &) { calls.push_back("later"); });
     press("F1");
@@ -163,11 +162,10 @@ TEST_F(InstanceTest, SwitchingPostsOneEventWithItsReasonAndTheOldInputMethod) {
     instance_->enumerate(true);
     instance_->toggle();
     instance_->toggle();
-    EXPECT_THAT(switches,
-                ElementsAre(std::pair{InputMethodSwitchedReason::Other, "keyboard-us"},
-                            std::pair{InputMethodSwitchedReason::Enumerate, "test-im"},
-                            std::pair{InputMethodSwitchedReason::Trigger, "keyboard-us"},
-                            std::pair{InputMethodSwitchedReason::Trigger, "test-im"}));
+    EXPECT_THAT(switches, ElementsAre(std::pair{InputMethodSwitchedReason::Other, "keyboard-us"},
+                                      std::pair{InputMethodSwitchedReason::Enumerate, "test-im"},
+                                      std::pair{InputMethodSwitchedReason::Trigger, "keyboard-us"},
+                                      std::pair{InputMethodSwitchedReason::Trigger, "test-im"}));
     EXPECT_EQ(instance_->inputMethod(ic_), "keyboard-us");
 }
 
@@ -264,14 +262,11 @@ TEST_P(FocusInReset, FollowsThePolicy) {
     EXPECT_EQ(instance_->inputMethod(ic_) == "test-im", GetParam().keepsActive);
 }
 
-INSTANTIATE_TEST_SUITE_P(Policies, FocusInReset,
-                         testing::Values(FocusCase{"All", "editor", false},
-                                         FocusCase{"No", "browser", true},
-                                         FocusCase{"Program", "editor", true},
-                                         FocusCase{"Program", "browser", false}),
-                         [](const auto &info) {
-                             return std::string(info.param.policy) + "_" + info.param.program;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Policies, FocusInReset,
+    testing::Values(FocusCase{"All", "editor", false}, FocusCase{"No", "browser", true},
+                    FocusCase{"Program", "editor", true}, FocusCase{"Program", "browser", false}),
+    [](const auto &info) { return std::string(info.param.policy) + "_" + info.param.program; });
 
 } // namespace
 } // namespace kemro

@@ -70,8 +70,7 @@ private:
 class HostFrontend final : public AddonInstance {
 public:
     HostFrontend(Instance &instance, std::ostream &out, std::ostream &err)
-        : instance_(instance), err_(err),
-          group_(display, instance.inputContextManager()) {
+        : instance_(instance), err_(err), group_(display, instance.inputContextManager()) {
         auto *ic = new HostInputContext(instance.inputContextManager(), out);
         ic_ = ic->watch();
         ic->setFocusGroup(&group_);
@@ -284,10 +283,10 @@ struct HostAddons::Factories {
 };
 
 HostAddons::HostAddons(std::ostream &out, std::ostream &err)
-    : factories_(std::make_unique<Factories>(out, err)),
-      table_{{frontendName, &factories_->frontend},
-             {uiName, &factories_->ui},
-             {"testim", &testImFactory()}} {}
+    : factories_(std::make_unique<Factories>(out, err)), table_{
+                                                             {frontendName, &factories_->frontend},
+                                                             {uiName, &factories_->ui},
+                                                             {"testim", &testImFactory()}} {}
 
 HostAddons::~HostAddons() = default;
 
