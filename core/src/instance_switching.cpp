@@ -40,6 +40,18 @@ const std::vector<InputMethodGroupItem> &InstancePrivate::currentItems() const {
     return group ? group->inputMethodList() : noItems;
 }
 
+bool InstancePrivate::makeActive(InputContext *ic, bool active, InputMethodSwitchedReason reason) {
+    auto *state = inputState(ic);
+    if (!state || !groupHolds(2)) {
+        return false;
+    }
+    if (state->isActive() != active) {
+        state->setActive(active);
+        setSwitchReason(*state, reason);
+    }
+    return true;
+}
+
 bool InstancePrivate::groupHolds(std::size_t count) const { return currentItems().size() >= count; }
 
 void InstancePrivate::withFocusedGuards(const std::function<void()> &work) {
@@ -171,15 +183,7 @@ void Instance::activate() {
 }
 
 bool Instance::activate(InputContext *ic) {
-    auto *state = d_->inputState(ic);
-    if (!state || !canTrigger()) {
-        return false;
-    }
-    if (!state->isActive()) {
-        state->setActive(true);
-        setSwitchReason(*state, InputMethodSwitchedReason::Activate);
-    }
-    return true;
+    return d_->makeActive(ic, true, InputMethodSwitchedReason::Activate);
 }
 
 void Instance::deactivate() {
@@ -187,15 +191,7 @@ void Instance::deactivate() {
 }
 
 bool Instance::deactivate(InputContext *ic) {
-    auto *state = d_->inputState(ic);
-    if (!state || !canTrigger()) {
-        return false;
-    }
-    if (state->isActive()) {
-        state->setActive(false);
-        setSwitchReason(*state, InputMethodSwitchedReason::Deactivate);
-    }
-    return true;
+    return d_->makeActive(ic, false, InputMethodSwitchedReason::Deactivate);
 }
 
 void Instance::toggle() {

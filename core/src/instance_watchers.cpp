@@ -55,6 +55,19 @@ bool matchesAny(const Key &key, const KeyList &configured) {
     return std::ranges::any_of(configured, [&key](const Key &hotkey) { return key.check(hotkey); });
 }
 
+/// A watcher that hands the event to the engine of its context's input method, when there is one.
+template <typename E, typename Call>
+EventHandler toEngine(Instance *q, Call call) {
+    return [q, call](Event &event) {
+        auto &typed = static_cast<E &>(event);
+        const auto *entry = q->inputMethodEntry(typed.inputContext());
+        auto *engine = q->inputMethodEngine(typed.inputContext());
+        if (entry && engine) {
+            call(*engine, *entry, typed);
+        }
+    };
+}
+
 } // namespace
 
 EventWatcher InstancePrivate::watchEvent(EventType type, EventWatcherPhase phase,
@@ -193,30 +206,18 @@ void InstancePrivate::registerCoreWatchers() {
     });
 
     // 6, 7, 8: the engine of the context's input method.
-    add(EventType::Key, InputMethod, [q](Event &event) {
-        auto &keyEvent = static_cast<KeyEvent &>(event);
-        const auto *entry = q->inputMethodEntry(keyEvent.inputContext());
-        auto *engine = q->inputMethodEngine(keyEvent.inputContext());
-        if (entry && engine) {
-            engine->keyEvent(*entry, keyEvent);
-        }
-    });
-    add(EventType::VirtualKeyboard, InputMethod, [q](Event &event) {
-        auto &vkEvent = static_cast<VirtualKeyboardEvent &>(event);
-        const auto *entry = q->inputMethodEntry(vkEvent.inputContext());
-        auto *engine = q->inputMethodEngine(vkEvent.inputContext());
-        if (entry && engine) {
-            engine->virtualKeyboardEvent(*entry, vkEvent);
-        }
-    });
-    add(EventType::InvokeAction, InputMethod, [q](Event &event) {
-        auto &actionEvent = static_cast<InvokeActionEvent &>(event);
-        const auto *entry = q->inputMethodEntry(actionEvent.inputContext());
-        auto *engine = q->inputMethodEngine(actionEvent.inputContext());
-        if (entry && engine) {
-            engine->invokeAction(*entry, actionEvent);
-        }
-    });
+    add(EventType::Key, InputMethod,
+        toEngine<KeyEvent>(q, [](auto &engine, const auto &entry, auto &typed) {
+            engine.keyEvent(entry, typed);
+        }));
+    add(EventType::VirtualKeyboard, InputMethod,
+        toEngine<VirtualKeyboardEvent>(q, [](auto &engine, const auto &entry, auto &typed) {
+            engine.virtualKeyboardEvent(entry, typed);
+        }));
+    add(EventType::InvokeAction, InputMethod,
+        toEngine<InvokeActionEvent>(q, [](auto &engine, const auto &entry, auto &typed) {
+            engine.invokeAction(entry, typed);
+        }));
 
     // 9: what no one filtered goes past the engine's filter.
     add(EventType::Key, ReservedLast, [this, q](Event &event) {

@@ -61,6 +61,8 @@ public:
     const std::vector<InputMethodGroupItem> &currentItems() const;
     /// The current group holds at least `count` input methods.
     bool groupHolds(std::size_t count) const;
+    /// Brings the context to `active` with `reason`; false with fewer than two input methods.
+    bool makeActive(InputContext *ic, bool active, InputMethodSwitchedReason reason);
     /// Runs `work` inside a change guard of every focused context.
     void withFocusedGuards(const std::function<void()> &work);
     /// Calls the "notifications" addon's tip, when that addon exists and offers it.

@@ -96,7 +96,7 @@ TEST_F(InstanceTest, AKeyPassesThePhasesInOrderAndTheCommitReachesTheClient) {
     instance_->setCurrentInputMethod(ic_, "test-im", true);
     Trace phases;
     std::vector<EventWatcher> watchers;
-    for (const auto [phase, name] : {std::pair{EventWatcherPhase::PostInputMethod, "post"},
+    for (const auto &[phase, name] : {std::pair{EventWatcherPhase::PostInputMethod, "post"},
                                      {EventWatcherPhase::InputMethod, "im"},
                                      {EventWatcherPhase::PreInputMethod, "pre"}}) {
         watchers.push_back(instance_->watchEvent(
