@@ -1,8 +1,10 @@
 #include "focusgroupprivate.h"
 
+#include <kemro/core/event.h>
 #include <kemro/core/focusgroup.h>
 #include <kemro/core/inputcontext.h>
 #include <kemro/core/inputcontextmanager.h>
+#include <kemro/core/instance.h>
 
 namespace kemro {
 
@@ -36,6 +38,10 @@ void FocusGroup::setFocusedInputContext(InputContext *context) {
     d_->focus = context;
     if (context) {
         context->setHasFocus(true);
+    }
+    if (auto *instance = d_->manager.instance()) {
+        FocusGroupFocusChangedEvent event(this, old, context);
+        instance->postEvent(event);
     }
 }
 

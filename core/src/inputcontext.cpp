@@ -9,6 +9,7 @@
 #include <kemro/core/focusgroup.h>
 #include <kemro/core/inputcontext.h>
 #include <kemro/core/inputcontextmanager.h>
+#include <kemro/core/instance.h>
 #include <kemro/utils/log.h>
 
 #include <chrono>
@@ -29,6 +30,11 @@ InputContextPrivate::InputContextPrivate(InputContext *owner, InputContextManage
                                          const std::string &program)
     : owner(owner), manager(manager), inputPanel(owner), statusArea(owner), program(program),
       isPreeditEnabled(initialPreeditSwitch(manager, program)) {}
+
+bool InputContextPrivate::post(Event &event) {
+    auto *instance = manager.instance();
+    return instance && instance->postEvent(event);
+}
 
 CapabilityFlags InputContextPrivate::effectiveFlags(CapabilityFlags raw, bool preeditEnabled) {
     return preeditEnabled ? raw : raw.unset(preeditFlags);

@@ -5,6 +5,7 @@
 
 #include <kemro/core/focusgroup.h>
 #include <kemro/core/inputcontextmanager.h>
+#include <kemro/core/instance.h>
 #include <kemro/utils/log.h>
 
 #include <stdexcept>
@@ -66,6 +67,7 @@ public:
     FocusedList focusedInputContexts;
     TrackableObjectReference<InputContext> lastFocusedBeforeEmpty;
     GroupList groups;
+    Instance *instance = nullptr;
     std::unordered_map<std::string, InputContextPropertyFactoryPrivate *> propertyFactories;
     std::vector<InputContextPropertyFactoryPrivate *> factorySlots;
     std::unordered_map<std::string, std::unordered_set<InputContext *>> programMap;
@@ -393,7 +395,19 @@ void InputContextManager::registerFocusGroup(FocusGroup &group) {
     d_->groups.push_back(*group.d_);
 }
 
-void InputContextManager::unregisterFocusGroup(FocusGroup &group) { d_->groups.erase(*group.d_); }
+void InputContextManager::unregisterFocusGroup(FocusGroup &group) {
+    d_->groups.erase(*group.d_);
+    auto *instance = d_->instance;
+    if (instance && d_->groups.empty() && instance->exitWhenMainDisplayDisconnected() &&
+        !instance->exiting()) {
+        KEMRO_LOG(Info) << "All display connections are gone, exit now.";
+        instance->exit();
+    }
+}
+
+void InputContextManager::setInstance(Instance *instance) { d_->instance = instance; }
+
+Instance *InputContextManager::instance() const { return d_->instance; }
 
 void InputContextManager::finalize() {
     d_->finalized = true;

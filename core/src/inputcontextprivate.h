@@ -30,9 +30,9 @@ public:
     void changeCapabilities(bool visible, CapabilityFlags oldFlags, CapabilityFlags newFlags,
                             const std::function<void()> &store);
 
-    /// Watchers of the framework instance see every event first. No instance is attached to the
-    /// manager, so nothing is posted: the event stays unaccepted and output goes to the hooks.
-    bool post(Event &) { return false; }
+    /// Watchers of the manager's instance see every event first; without an instance nothing
+    /// is posted: the event stays unaccepted and output goes to the hooks.
+    bool post(Event &event);
 
     /// Delivers an output event at once, or queues a copy while output is held back.
     template <typename E, typename... Args>

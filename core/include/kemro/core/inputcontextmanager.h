@@ -14,6 +14,7 @@ class FocusGroup;
 class InputContextManagerPrivate;
 class InputContextProperty;
 class InputContextPropertyFactory;
+class Instance;
 
 /// The registry of every input context of the process: identifiers, registration order,
 /// most-recently-focused order, contexts by client program, focus groups, and the per-context
@@ -72,6 +73,10 @@ public:
     /// For the focus group's constructor and destructor.
     void registerFocusGroup(FocusGroup &group);
     void unregisterFocusGroup(FocusGroup &group);
+
+    /// The instance whose watchers see the events of every context; null for none.
+    void setInstance(Instance *instance);
+    Instance *instance() const;
 
     /// Refuses new contexts and deletes every registered one.
     void finalize();
