@@ -1,11 +1,11 @@
 // The choice of user interface and the on-screen keyboard; the batched redraws are in
 // userinterfacemanager_flush.cpp, the action registry in userinterfacemanager_actions.cpp.
 
-#include "instancecalls.h"
 #include "userinterfacemanagerprivate.h"
 
 #include <kemro/core/addonmanager.h>
 #include <kemro/core/event.h>
+#include <kemro/core/instance.h>
 #include <kemro/utils/log.h>
 
 #include <algorithm>
@@ -52,13 +52,12 @@ VirtualKeyboardUserInterface *UserInterfaceManagerPrivate::chosenVirtualKeyboard
 
 InputMethodMode UserInterfaceManagerPrivate::mode() const {
     const auto *instance = addonManager->instance();
-    return instance ? instanceCalls().inputMethodMode(*instance)
-                    : InputMethodMode::PhysicalKeyboard;
+    return instance ? instance->inputMethodMode() : InputMethodMode::PhysicalKeyboard;
 }
 
 void UserInterfaceManagerPrivate::post(Event &event) const {
     if (auto *instance = addonManager->instance()) {
-        instanceCalls().postEvent(*instance, event);
+        instance->postEvent(event);
     }
 }
 

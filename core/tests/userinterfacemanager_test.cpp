@@ -1,12 +1,13 @@
 #include <kemro/core/userinterfacemanager.h>
 
-#include "instancecalls.h"
+#include "instanceprivate.h"
 
 #include <kemro/core/addonfactory.h>
 #include <kemro/core/addonmanager.h>
 #include <kemro/core/event.h>
 #include <kemro/core/inputcontextmanager.h>
 #include <kemro/core/inputpanel.h>
+#include <kemro/core/instance.h>
 #include <kemro/core/simpleaction.h>
 #include <kemro/testing/logcapture.h>
 #include <kemro/testing/tempdir.h>
@@ -133,51 +134,39 @@ const char *typeName(UIType type) {
     return type == UIType::OnScreenKeyboard ? "OnScreenKeyboard" : "PhyscialKeyboard";
 }
 
-/// A stand-in for the framework instance: its mode, and the types of the events posted to it,
-/// which `onEvent` may act on.
-struct FakeInstance {
-    InputMethodMode mode = InputMethodMode::PhysicalKeyboard;
+/// A real instance, never started, that records the types of the user interface events posted
+/// to it, which `onEvent` may act on.
+class RecordingInstance {
+public:
+    RecordingInstance() : instance_(1, arguments_) {
+        for (auto type : {EventType::UIChanged, EventType::VirtualKeyboardVisibilityChanged,
+                          EventType::InputContextFlushUI}) {
+            watchers_.push_back(instance_.watchEvent(
+                type, EventWatcherPhase::PreInputMethod, [this](Event &event) {
+                    events.push_back(event.type());
+                    if (onEvent) {
+                        auto callback = onEvent;
+                        callback(event);
+                    }
+                }));
+        }
+    }
+
+    Instance *instance() { return &instance_; }
+    void setMode(InputMethodMode mode) { instance_.privateData()->inputMethodMode = mode; }
+
     std::vector<EventType> events;
     std::function<void(Event &)> onEvent;
-};
-
-/// Puts the fake instance behind the instance calls while it lives.
-class FakeInstanceCalls {
-public:
-    FakeInstanceCalls() : saved_(instanceCalls()) {
-        instanceCalls() = {
-            [](const Instance &instance) { return fake(instance).mode; },
-            [](Instance &instance, Event &event) {
-                auto &self = fake(instance);
-                self.events.push_back(event.type());
-                if (self.onEvent) {
-                    auto callback = self.onEvent;
-                    callback(event);
-                }
-                return false;
-            },
-        };
-    }
-    ~FakeInstanceCalls() { instanceCalls() = saved_; }
-
-    FakeInstanceCalls(const FakeInstanceCalls &) = delete;
-    FakeInstanceCalls &operator=(const FakeInstanceCalls &) = delete;
-
-    Instance *instance() { return reinterpret_cast<Instance *>(&instance_); }
-    FakeInstance &operator*() { return instance_; }
-    FakeInstance *operator->() { return &instance_; }
 
 private:
-    static FakeInstance &fake(const Instance &instance) {
-        return *reinterpret_cast<FakeInstance *>(const_cast<Instance *>(&instance));
-    }
-
-    InstanceCalls saved_;
-    FakeInstance instance_;
+    char program_[12] = "kemro5-test";
+    char *arguments_[2] = {program_, nullptr};
+    Instance instance_;
+    std::vector<EventWatcher> watchers_;
 };
 
 /// User interface addons, described in a directory of their own and made from a static table,
-/// with the manager that chooses among them and a fake instance behind both.
+/// with the manager that chooses among them and an instance behind both.
 class UserInterfaces {
 public:
     explicit UserInterfaces(const std::vector<UISpec> &specs,
@@ -195,7 +184,7 @@ public:
             factories_.push_back(std::make_unique<TestFactory>(trace, spec));
             table_[spec.name] = factories_.back().get();
         }
-        instance->mode = mode;
+        instance.setMode(mode);
         addons.setInstance(instance.instance());
         addons.registerDefaultLoader(&table_);
         addons.load({}, {});
@@ -208,7 +197,7 @@ public:
     }
 
     Trace trace;
-    FakeInstanceCalls instance;
+    RecordingInstance instance;
 
 private:
     test::TempDir dir_;
@@ -216,7 +205,7 @@ private:
     StaticAddonTable table_;
 
 public:
-    // Destroyed before the table and the fake instance it uses.
+    // Destroyed before the table and the instance it uses.
     AddonManager addons{dir_ / "addon"};
     UserInterfaceManager manager{&addons};
 };
@@ -339,7 +328,7 @@ TEST(UserInterfaceManager, SuspendsTheOldChoiceBeforeResumingTheNew) {
     EXPECT_THAT(uis.trace,
                 ElementsAre("available b", "resume b", "available b", "available a", "suspend b",
                             "resume a", "available b", "available a", "suspend a"));
-    EXPECT_THAT(uis.instance->events,
+    EXPECT_THAT(uis.instance.events,
                 ElementsAre(EventType::UIChanged, EventType::UIChanged, EventType::UIChanged));
     EXPECT_THAT(log.messages(), testing::HasSubstr("Switching UI addon to b\n"));
     EXPECT_THAT(log.messages(), testing::HasSubstr("Switching UI addon to a\n"));
@@ -350,13 +339,13 @@ TEST(UserInterfaceManager, ChoosingTheSameAgainChangesNothingButTheKeyboardVisib
     UserInterfaces uis({{"osk", 1, keyboardType, Kind::Keyboard}}, onScreen);
     uis.manager.load();
     uis.trace.clear();
-    uis.instance->events.clear();
+    uis.instance.events.clear();
     uis.ui<TestKeyboardUI>("osk")->visible = true;
     test::LogCapture log("default=5");
     uis.manager.updateAvailability();
     EXPECT_THAT(uis.trace, ElementsAre("available osk"));
     EXPECT_EQ(log.messages(), "");
-    EXPECT_THAT(uis.instance->events, ElementsAre(EventType::VirtualKeyboardVisibilityChanged));
+    EXPECT_THAT(uis.instance.events, ElementsAre(EventType::VirtualKeyboardVisibilityChanged));
     EXPECT_TRUE(uis.manager.isVirtualKeyboardVisible());
 }
 
@@ -365,7 +354,7 @@ TEST(UserInterfaceManager, TracksTheVirtualKeyboardOfAnOnScreenKeyboardOnly) {
     uis.manager.load();
     auto *osk = uis.ui<TestKeyboardUI>("osk");
     uis.trace.clear();
-    uis.instance->events.clear();
+    uis.instance.events.clear();
 
     uis.manager.showVirtualKeyboard();
     uis.manager.hideVirtualKeyboard();
@@ -376,13 +365,13 @@ TEST(UserInterfaceManager, TracksTheVirtualKeyboardOfAnOnScreenKeyboardOnly) {
     EXPECT_TRUE(uis.manager.isVirtualKeyboardVisible());
 
     // Back to the physical keyboard: the keyboard goes, and with it its visibility.
-    uis.instance->mode = physical;
+    uis.instance.setMode(physical);
     uis.manager.updateAvailability();
     uis.trace.clear();
     uis.manager.showVirtualKeyboard();
     EXPECT_THAT(uis.trace, IsEmpty());
     EXPECT_FALSE(uis.manager.isVirtualKeyboardVisible());
-    EXPECT_THAT(uis.instance->events,
+    EXPECT_THAT(uis.instance.events,
                 ElementsAre(EventType::VirtualKeyboardVisibilityChanged, EventType::UIChanged,
                             EventType::VirtualKeyboardVisibilityChanged));
 }
@@ -392,7 +381,7 @@ TEST(UserInterfaceManager, WithoutAnInstanceTheModeIsThePhysicalKeyboard) {
     uis.addons.setInstance(nullptr);
     uis.manager.load();
     EXPECT_EQ(uis.manager.currentUI(), "a");
-    EXPECT_THAT(uis.instance->events, IsEmpty());
+    EXPECT_THAT(uis.instance.events, IsEmpty());
 }
 
 /// Contexts named by their programs, with a user interface chosen among the addons.
@@ -403,7 +392,7 @@ public:
         uis.manager.load();
         uis.trace.clear();
         // Flush events are noted in the same trace as deliveries.
-        uis.instance->onEvent = [this](Event &event) {
+        uis.instance.onEvent = [this](Event &event) {
             if (event.type() == EventType::InputContextFlushUI) {
                 auto &flush = static_cast<InputContextFlushUIEvent &>(event);
                 uis.trace.push_back("event " + componentName(flush.component()) + " " +
@@ -647,10 +636,10 @@ TEST_F(Flush, AUserInterfaceUnloadedWhileChosenIsNeverCalled) {
     uis.manager.updateVirtualKeyboardVisibility();
     EXPECT_THAT(uis.trace, ElementsAre("event status A", "event panel A"));
     // Choosing again neither suspends the dead one nor finds a new one.
-    uis.instance->events.clear();
+    uis.instance.events.clear();
     uis.manager.updateAvailability();
     EXPECT_THAT(uis.trace, ElementsAre("event status A", "event panel A"));
-    EXPECT_THAT(uis.instance->events, ElementsAre(EventType::UIChanged));
+    EXPECT_THAT(uis.instance.events, ElementsAre(EventType::UIChanged));
 }
 
 TEST(UserInterfaceManagerActions, HandsOutTheSmallestFreeId) {
