@@ -5,6 +5,7 @@
 #include <kemro/config/iniparser.h>
 #include <kemro/config/rawconfig.h>
 #include <kemro/core/addoninstance.h>
+#include <kemro/core/instance.h>
 #include <kemro/core/version.h>
 #include <kemro/utils/log.h>
 #include <kemro/utils/standardpath.h>
@@ -92,6 +93,7 @@ public:
                           const std::unordered_set<std::string> &disabled);
     std::vector<Addon *> dependencyOrder() const;
     void runLoadLoop();
+    bool instanceExiting() const { return instance && instance->exiting(); }
     /// Whether trying changed what a later pass would find.
     bool tryLoad(Addon &addon);
     DependencyCheck checkDependencies(const Addon &addon);
@@ -174,6 +176,9 @@ std::vector<Addon *> AddonManagerPrivate::dependencyOrder() const {
 }
 
 void AddonManagerPrivate::runLoadLoop() {
+    if (instanceExiting()) {
+        return;
+    }
     if (inLoad) {
         throw std::runtime_error(reentrantLoad);
     }
@@ -184,6 +189,10 @@ void AddonManagerPrivate::runLoadLoop() {
         changed = false;
         for (auto *addon : order) {
             changed = tryLoad(*addon) || changed;
+            // An addon may have asked the instance to exit while it loaded.
+            if (instanceExiting()) {
+                return;
+            }
         }
     }
 }
@@ -356,7 +365,12 @@ std::unordered_set<std::string> AddonManager::addonNames(AddonCategory category)
     return names;
 }
 
-void AddonManager::setInstance(Instance *instance) { d_->instance = instance; }
+void AddonManager::setInstance(Instance *instance) {
+    d_->instance = instance;
+    if (instance) {
+        d_->eventLoop = &instance->eventLoop();
+    }
+}
 Instance *AddonManager::instance() const { return d_->instance; }
 void AddonManager::setEventLoop(EventLoop *eventLoop) { d_->eventLoop = eventLoop; }
 EventLoop *AddonManager::eventLoop() const { return d_->eventLoop; }

@@ -9,6 +9,7 @@
 #include <kemro/core/instance.h>
 #include <kemro/testing/environment.h>
 #include <kemro/testing/host.h>
+#include <kemro/testing/logcapture.h>
 #include <kemro/testing/matchers.h>
 #include <kemro/testing/tempdir.h>
 #include <kemro/testing/testfrontend.h>
@@ -97,8 +98,8 @@ TEST_F(InstanceTest, AKeyPassesThePhasesInOrderAndTheCommitReachesTheClient) {
     Trace phases;
     std::vector<EventWatcher> watchers;
     for (const auto &[phase, name] : {std::pair{EventWatcherPhase::PostInputMethod, "post"},
-                                     {EventWatcherPhase::InputMethod, "im"},
-                                     {EventWatcherPhase::PreInputMethod, "pre"}}) {
+                                      {EventWatcherPhase::InputMethod, "im"},
+                                      {EventWatcherPhase::PreInputMethod, "pre"}}) {
         watchers.push_back(instance_->watchEvent(
             EventType::Key, phase, [&phases, name = name](Event &) { phases.push_back(name); }));
     }
@@ -225,6 +226,53 @@ TEST_F(InstanceTest, ExitBeforeExecReturnsItsCodeWithoutRunningTheLoop) {
     instance_->exit(3);
     EXPECT_EQ(instance_->exec(), 3);
     EXPECT_FALSE(instance_->isRunning());
+}
+
+TEST_F(InstanceTest, TheLastDisplayGoingExitsUnlessToldToKeepRunning) {
+    for (const auto &[keep, exits] : {std::pair{false, true}, std::pair{true, false}}) {
+        SCOPED_TRACE(keep ? "--keep" : "default");
+        // Without the host's front end, whose group would stay.
+        std::vector<std::string> arguments{"kemro5-test", "--disable=hostfrontend"};
+        if (keep) {
+            arguments.emplace_back("--keep");
+        }
+        start(arguments);
+        test::LogCapture log("default=4");
+        auto other = std::make_unique<FocusGroup>("other:", instance_->inputContextManager());
+        group_.reset();
+        EXPECT_FALSE(instance_->exiting());
+        other.reset();
+        EXPECT_EQ(instance_->exiting(), exits);
+        EXPECT_EQ(log.messages(), exits ? "All display connections are gone, exit now." : "");
+        // The instance deletes the context that it leaves behind.
+        instance_.reset();
+    }
+}
+
+TEST_F(InstanceTest, WatchersSeeTheFocusMoveInsideAGroup) {
+    start();
+    Trace moves;
+    auto watcher = instance_->watchEvent(
+        EventType::FocusGroupFocusChanged, EventWatcherPhase::PostInputMethod, [&](Event &event) {
+            auto &changed = static_cast<FocusGroupFocusChangedEvent &>(event);
+            auto name = [](InputContext *ic) { return ic ? ic->program() : std::string("none"); };
+            moves.push_back(name(changed.oldFocus()) + " -> " + name(changed.newFocus()));
+        });
+    auto *other = newContext("browser");
+    other->focusIn();
+    delete other;
+    EXPECT_THAT(moves, ElementsAre("editor -> browser", "browser -> none"));
+}
+
+TEST_F(InstanceTest, AddonsLoadOnTheInstancesLoopAndNotWhileItExits) {
+    std::vector<std::string> arguments{"kemro5-test"};
+    std::vector<char *> argv{arguments[0].data()};
+    Instance instance(1, argv.data());
+    EXPECT_EQ(instance.addonManager().eventLoop(), &instance.eventLoop());
+    instance.addonManager().registerDefaultLoader(&addons_.table());
+    instance.exit();
+    instance.initialize();
+    EXPECT_EQ(instance.addonManager().lookupAddon("testim"), nullptr);
 }
 
 TEST_F(InstanceTest, DefaultFocusGroupScoresDisplays) {

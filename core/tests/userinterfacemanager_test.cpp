@@ -141,8 +141,8 @@ public:
     RecordingInstance() : instance_(1, arguments_) {
         for (auto type : {EventType::UIChanged, EventType::VirtualKeyboardVisibilityChanged,
                           EventType::InputContextFlushUI}) {
-            watchers_.push_back(instance_.watchEvent(
-                type, EventWatcherPhase::PreInputMethod, [this](Event &event) {
+            watchers_.push_back(
+                instance_.watchEvent(type, EventWatcherPhase::PreInputMethod, [this](Event &event) {
                     events.push_back(event.type());
                     if (onEvent) {
                         auto callback = onEvent;
