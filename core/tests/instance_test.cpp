@@ -117,6 +117,19 @@ TEST_F(InstanceTest, AKeyPassesThePhasesInOrderAndTheCommitReachesTheClient) {
     EXPECT_THAT(*trace_, testing::Contains("commit a"));
 }
 
+TEST_F(InstanceTest, AWatcherThatAcceptsTheOutputKeepsItFromTheClient) {
+    start();
+    auto watcher = instance_->watchEvent(
+        EventType::CommitString, EventWatcherPhase::PreInputMethod, [](Event &event) {
+            if (static_cast<CommitStringEvent &>(event).text() == "secret") {
+                event.accept();
+            }
+        });
+    ic_->commitString("secret");
+    ic_->commitString("plain");
+    EXPECT_THAT(*trace_, ElementsAre("commit plain"));
+}
+
 TEST_F(InstanceTest, ReservedPhasesAreRefused) {
     start();
     for (const auto phase : {EventWatcherPhase::ReservedFirst, EventWatcherPhase::ReservedLast}) {
