@@ -61,8 +61,10 @@ public:
     /// Every known addon of the category that has not failed, loaded or not, enabled or not.
     std::unordered_set<std::string> addonNames(AddonCategory category) const;
 
+    /// Also takes the instance's event loop. While the instance exits, nothing more loads.
     void setInstance(Instance *instance);
     Instance *instance() const;
+    /// For use without an instance.
     void setEventLoop(EventLoop *eventLoop);
     EventLoop *eventLoop() const;
 
