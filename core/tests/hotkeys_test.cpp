@@ -1,0 +1,183 @@
+#include "hotkeys.h"
+
+#include <kemro/testing/initext.h>
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace kemro {
+namespace {
+
+constexpr const char *hotkeyNames[] = {"trigger",    "altTrigger", "activate", "deactivate",
+                                       "enumerate+", "enumerate-", "group+",   "group-"};
+
+struct State {
+    int hotkeyIndex = -1;
+    Key hotkeyKey;
+    bool allReleased = true;
+    std::size_t groupCursor = 0;
+};
+
+/// Records what the hotkeys do; group navigation moves the cursor as the instance's does.
+struct Target {
+    bool usable(Hotkey hotkey) const { return !unusable.contains(hotkey); }
+    void run(Hotkey hotkey, const Key &key, bool allReleased) {
+        trace << ' ' << hotkeyNames[static_cast<int>(hotkey)] << '(' << key.toString()
+              << (allReleased ? ",released)" : ")");
+        if (hotkey == Hotkey::GroupForward || hotkey == Hotkey::GroupBackward) {
+            ++state->groupCursor;
+        }
+    }
+    void acceptGroupChange(const Key &lastHotkey) {
+        trace << " accept(" << lastHotkey.toString() << ',' << state->groupCursor << ')';
+        state->groupCursor = 0;
+    }
+
+    State *state;
+    std::set<Hotkey> unusable;
+    std::ostringstream trace;
+};
+
+struct Step {
+    const char *key;
+    bool isRelease;
+};
+
+constexpr Step press(const char *key) { return {key, false}; }
+constexpr Step release(const char *key) { return {key, true}; }
+
+struct Case {
+    const char *name;
+    const char *config;
+    std::set<Hotkey> unusable;
+    std::vector<Step> steps;
+    /// Per step: "-" passed on, "f" filtered only, "F" filtered and accepted; then what ran.
+    const char *trace;
+};
+
+const char *defaults = "";
+const char *enumerateKeys = R"(
+[Hotkey/EnumerateForwardKeys]
+0=Control+Tab
+[Hotkey/EnumerateBackwardKeys]
+0=Control+Shift+Tab
+)";
+const char *sharedKey = R"(
+[Hotkey/TriggerKeys]
+0=Control+space
+[Hotkey/EnumerateForwardKeys]
+0=Control+space
+)";
+const char *loneSuper = R"(
+[Hotkey/EnumerateGroupForwardKeys]
+0=Super_L
+)";
+
+// Modifier keys arrive without their own state when pressed and with it when released.
+const std::vector<Case> cases = {
+    {"a lone Shift_L acts on its release",
+     defaults,
+     {},
+     {press("Shift_L"), release("Shift+Shift_L")},
+     "f f altTrigger(Shift+Shift_L,released)"},
+    {"another key between press and release cancels it",
+     defaults,
+     {},
+     {press("Shift_L"), press("Shift+a"), release("Shift+a"), release("Shift+Shift_L")},
+     "f - - -"},
+    {"an unusable modifier hotkey is passed on",
+     defaults,
+     {Hotkey::AltTrigger},
+     {press("Shift_L"), release("Shift+Shift_L")},
+     "- -"},
+    {"Control+Shift_L triggers on the release of Shift_L",
+     defaults,
+     {},
+     {press("Control_L"), press("Control+Shift_L"), release("Control+Shift+Shift_L"),
+      press("Control+Shift_L"), release("Control+Shift+Shift_L"), release("Control+Control_L"),
+      press("Control+Shift_L"), release("Control+Shift+Shift_L")},
+     "- f f trigger(Control+Shift+Shift_L,released) f f trigger(Control+Shift+Shift_L) - f f "
+     "trigger(Control+Shift+Shift_L,released)"},
+    {"a key hotkey acts on its press",
+     defaults,
+     {},
+     {press("Zenkaku_Hankaku"), release("Zenkaku_Hankaku")},
+     "F trigger(Zenkaku_Hankaku,released) -"},
+    {"enumerate forward and back",
+     enumerateKeys,
+     {},
+     {press("Control+Tab"), press("Control+Shift+Tab"), release("Control+Control_L"),
+      press("Control+Tab")},
+     "F enumerate+(Control+Tab,released) F enumerate-(Control+Shift+Tab) - F "
+     "enumerate+(Control+Tab,released)"},
+    {"enumerating that cannot act passes the key on",
+     enumerateKeys,
+     {Hotkey::EnumerateForward, Hotkey::EnumerateBackward},
+     {press("Control+Tab"), press("Control+Shift+Tab")},
+     "- -"},
+    {"a key of two lists goes to the first usable one",
+     sharedKey,
+     {Hotkey::Trigger},
+     {press("Control+space")},
+     "F enumerate+(Control+space,released)"},
+    {"a key of two lists goes to the first",
+     sharedKey,
+     {},
+     {press("Control+space")},
+     "F trigger(Control+space,released)"},
+    {"a key of no list is passed on",
+     defaults,
+     {},
+     {press("a"), release("a"), press("Control+Shift+space"), press("Super+Shift_L")},
+     "- - - -"},
+    {"groups forward twice, accepted when Super is released",
+     defaults,
+     {},
+     {press("Super_L"), press("Super+space"), release("Super+space"), press("Super+space"),
+      release("Super+space"), release("Super+Super_L")},
+     "- F group+(Super+space,released) - F group+(Super+space) - - accept(Super+space,2)"},
+    {"groups backward, still open while Shift is held",
+     defaults,
+     {},
+     {press("Super+Shift+space"), release("Super+Shift+Super_L"), release("Shift+Shift_L")},
+     "F group-(Shift+Super+space,released) - - accept(Shift+Super+space,1)"},
+    {"unusable group keys reach the engine",
+     defaults,
+     {Hotkey::GroupForward},
+     {press("Super+space"), release("Super+Super_L")},
+     "- -"},
+    {"a lone modifier group key acts and accepts on its release",
+     loneSuper,
+     {},
+     {press("Super_L"), release("Super+Super_L")},
+     "f f group+(Super+Super_L,released) accept(Super_L,1)"},
+};
+
+TEST(Hotkeys, Table) {
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        GlobalConfig config;
+        config.load(test::fromIni(c.config));
+        State state;
+        Target target{&state, c.unusable, {}};
+        std::string results;
+        for (const auto &step : c.steps) {
+            const Key key(step.key);
+            ASSERT_TRUE(key.isValid()) << step.key;
+            KeyEvent event(nullptr, key, step.isRelease);
+            target.trace.str("");
+            watchHotkeys(event, config, state, target);
+            results += results.empty() ? "" : " ";
+            results += !event.filtered() ? "-" : event.isAccepted() ? "F" : "f";
+            results += target.trace.str();
+        }
+        EXPECT_EQ(results, c.trace);
+    }
+}
+
+} // namespace
+} // namespace kemro
