@@ -3,6 +3,8 @@
 // The instance's state, shared by its sources, each one aspect: instance.cpp (construction,
 // start-up, shutdown, accessors), instance_watchers.cpp (dispatch and the core watchers),
 // instance_switching.cpp (which input method a context uses, and switching it),
+// instance_hotkeys.cpp (the switching hotkeys and group navigation), instance_services.cpp (the
+// filters, saving, the signal pipe, restarting and the other services),
 // instance_defaultgroup.cpp (the first groups and the default focus group), and inputstate.cpp
 // (the per-context state).
 
@@ -17,6 +19,7 @@
 #include <kemro/core/userinterfacemanager.h>
 #include <kemro/utils/eventdispatcher.h>
 #include <kemro/utils/eventloop.h>
+#include <kemro/utils/key.h>
 #include <kemro/utils/signals.h>
 #include <kemro/utils/trackableobject.h>
 
@@ -69,20 +72,35 @@ public:
     void showTip(const std::string &id, const std::string &appName, const std::string &icon,
                  const std::string &summary, const std::string &body, int timeout);
 
-    // Keyboard layouts, Compose and the switching hotkeys come with their own aspect. Until then
-    // these do what the instance does without them: no keyboard context and no Compose table,
-    // no context ever has a layout of its own, and no key is a switching hotkey.
+    // Keyboard layouts and Compose come with their own aspect. Until then these do what the
+    // instance does without them: no keyboard context and no Compose table, and no context ever
+    // has a layout of its own.
     void openKeyboardContext() {}
     void translateThroughCustomLayout(KeyEvent & /*event*/) {}
     void commitThroughCustomLayout(KeyEvent & /*event*/) {}
     void feedCustomLayout(KeyEvent & /*event*/) {}
     void refreshCustomLayout(InputContext * /*ic*/) {}
     void resetKeyboardLayouts() {}
-    void handleSwitchingHotkeys(KeyEvent & /*event*/) {}
-    /// Without the autosave timer only the exit handler saves.
-    void rearmAutosave() {}
-    /// The group-change handlers are not connected, as if the signals were not found.
-    void connectGroupSignals() {}
+
+    // The switching hotkeys and the group hand-over: instance_hotkeys.cpp.
+    void handleSwitchingHotkeys(KeyEvent &event);
+    /// Moves the context's group cursor; the group changes once the modifiers are released.
+    void navigateGroup(InputContext *ic, const Key &key, bool forward);
+    /// Makes the group at the cursor current; `key` is the last group hotkey.
+    void acceptGroupChange(const Key &key, InputContext *ic);
+    void connectGroupSignals();
+    void groupAboutToChange(const std::string &lastGroupName);
+    void groupChanged(const std::string &groupName);
+
+    // The services: instance_services.cpp.
+    void save();
+    /// Arms the autosave one period ahead, or stops it for a period below 1.
+    void rearmAutosave();
+    bool autosave(EventSourceTime *source);
+    /// Whether more bytes may come: false once the writer is gone.
+    bool readSignals();
+    void actOnSignal(int signal);
+    void reapChildrenLater();
 
     Instance *owner;
     InstanceArgument arguments;
@@ -97,6 +115,12 @@ public:
     EventDispatcher eventDispatcher;
     std::unique_ptr<EventSourceTime> preloadInputMethodEvent;
     std::unique_ptr<EventSource> exitEvent;
+    int signalPipe = -1;
+    std::unique_ptr<EventSourceIO> signalPipeEvent;
+    std::unique_ptr<EventSourceTime> childReaperEvent;
+    std::unique_ptr<EventSourceTime> autosaveTimer;
+    bool restartRequested = false;
+    bool binaryMode = false;
     // The managers: contexts go before the addons that made them, and the input method and user
     // interface managers hold the addon manager.
     InputContextManager icManager;
@@ -120,6 +144,9 @@ public:
     AddonInstance *notifications = nullptr;
     bool virtualKeyboardAutoShow = true;
     bool virtualKeyboardAutoHide = true;
+    VirtualKeyboardFunctionMode virtualKeyboardFunctionMode{1};
+    /// The current group before the last change, for the tip that names the new one.
+    std::string lastGroup;
     std::string lastUnfocusedProgram;
     TrackableObjectReference<InputContext> lastUnfocusedContext;
 };

@@ -45,6 +45,10 @@ enum class EventWatcherPhase : std::uint32_t {
     ReservedLast = 4,
 };
 
+/// What an on-screen keyboard offers. Its values are the keyboards' own: the instance only keeps
+/// one for them, 1 at start.
+enum class VirtualKeyboardFunctionMode : std::uint32_t {};
+
 using EventHandler = std::function<void(Event &event)>;
 /// Destroying it removes the watcher, also from inside the watcher itself.
 using EventWatcher = std::unique_ptr<HandlerTableEntry<EventHandler>>;
@@ -115,7 +119,54 @@ public:
     /// The addon of the input method, or "".
     std::string addonForInputMethod(const std::string &name);
     std::string currentUI();
+
+    /// The text after the commit filters; input contexts commit that.
+    std::string commitFilter(InputContext *ic, const std::string &text);
+    /// The text after the output filters, with the preedit of a password field masked unless
+    /// configured otherwise.
+    Text outputFilter(InputContext *ic, const Text &text);
+
+    /// Saves the group profile and every loaded addon.
+    void save();
+
+    /// Takes the read end of the host's signal pipe, to which its signal handlers write one byte,
+    /// the signal number, per signal. Interrupt, quit, terminate and the CPU limit end the loop
+    /// with 0, the first user signal reloads the configuration, and a child signal reaps the
+    /// finished children two seconds later. The pipe stays the host's.
+    void setSignalPipe(int fd);
+    /// Acts on every byte waiting in the signal pipe.
+    void handleSignal();
+
+    /// The host can start itself again, so `restart` may end the loop for it.
+    void setBinaryMode();
+    /// In binary mode, when no loaded addon forbids it.
+    bool canRestart() const;
+    /// Ends the loop with 0 and asks the host to start again, when it can.
+    void restart();
+    bool isRestartRequested() const;
+
+    /// Whether newer addons, input methods or anything a watcher knows of are installed.
+    bool checkUpdate() const;
+    /// Starts the configuration tool, detached.
+    void configure();
+    void configureAddon(const std::string &addon);
+    void configureInputMethod(const std::string &name);
+    /// Picks up newly installed addons and input methods.
+    void refresh();
+    /// Makes the addon read its configuration again, when it is loaded.
+    void reloadAddonConfig(const std::string &addon);
+
     InputMethodMode inputMethodMode() const;
+    /// Lets the user interface of the new mode take over.
+    void setInputMethodMode(InputMethodMode mode);
+    /// Whether a focus-in shows the on-screen keyboard; on by default.
+    bool virtualKeyboardAutoShow() const;
+    void setVirtualKeyboardAutoShow(bool autoShow);
+    /// Whether a focus-out hides the on-screen keyboard; on by default.
+    bool virtualKeyboardAutoHide() const;
+    void setVirtualKeyboardAutoHide(bool autoHide);
+    VirtualKeyboardFunctionMode virtualKeyboardFunctionMode() const;
+    void setVirtualKeyboardFunctionMode(VirtualKeyboardFunctionMode mode);
 
     /// The current group holds at least two input methods.
     bool canTrigger() const;

@@ -1,0 +1,180 @@
+// The switching hotkeys of the instance (recognised as hotkeys.h says), the navigation through the
+// groups while their hotkey's modifiers are held, and the hand-over of the focused contexts when
+// the current group changes.
+
+#include "hotkeys.h"
+#include "inputstate.h"
+#include "instanceprivate.h"
+
+#include <kemro/core/inputcontext.h>
+#include <kemro/utils/i18n.h>
+#include <kemro/utils/log.h>
+
+#include <fmt/format.h>
+
+namespace kemro {
+
+namespace {
+
+constexpr const char *groupTipId = "enumerate-group";
+constexpr const char *groupTipIcon = "input-keyboard";
+constexpr int groupTipTimeoutMs = 3000;
+
+std::string tr(const char *message) { return translateDomain(frameworkDomain, message); }
+
+/// What the hotkeys of one key event of a context do on the instance.
+class HotkeyActions {
+public:
+    HotkeyActions(InstancePrivate &d, InputContext *ic, const InputState &state,
+                  CheckInputMethodChanged &guard)
+        : d_(d), q_(*d.owner), ic_(ic), state_(state), guard_(guard) {}
+
+    bool usable(Hotkey hotkey) const {
+        switch (hotkey) {
+        case Hotkey::Trigger:
+            return q_.canTrigger();
+        case Hotkey::AltTrigger:
+            return q_.canAltTrigger(ic_);
+        case Hotkey::Activate:
+            return q_.canTrigger() && !state_.isActive();
+        case Hotkey::Deactivate:
+            return q_.canTrigger() && state_.isActive();
+        case Hotkey::EnumerateForward:
+        case Hotkey::EnumerateBackward:
+            return q_.canEnumerate(ic_);
+        case Hotkey::GroupForward:
+        case Hotkey::GroupBackward:
+            return q_.canChangeGroup();
+        }
+        return false;
+    }
+
+    void run(Hotkey hotkey, const Key &key, bool allReleased) {
+        switch (hotkey) {
+        case Hotkey::Trigger:
+            q_.trigger(ic_, allReleased);
+            break;
+        case Hotkey::AltTrigger:
+            q_.altTrigger(ic_);
+            break;
+        case Hotkey::Activate:
+            q_.activate(ic_);
+            break;
+        case Hotkey::Deactivate:
+            q_.deactivate(ic_);
+            break;
+        case Hotkey::EnumerateForward:
+        case Hotkey::EnumerateBackward:
+            q_.enumerate(ic_, hotkey == Hotkey::EnumerateForward);
+            break;
+        case Hotkey::GroupForward:
+        case Hotkey::GroupBackward:
+            d_.navigateGroup(ic_, key, hotkey == Hotkey::GroupForward);
+            break;
+        }
+    }
+
+    void acceptGroupChange(const Key &lastHotkey) {
+        // The group handlers hand the focused contexts over themselves.
+        guard_.ignore();
+        d_.acceptGroupChange(lastHotkey, ic_);
+    }
+
+private:
+    InstancePrivate &d_;
+    Instance &q_;
+    InputContext *ic_;
+    const InputState &state_;
+    CheckInputMethodChanged &guard_;
+};
+
+} // namespace
+
+void InstancePrivate::handleSwitchingHotkeys(KeyEvent &event) {
+    auto *ic = event.inputContext();
+    auto *state = inputState(ic);
+    if (!state) {
+        return;
+    }
+    // Whatever the hotkeys switch is reported once, when the guard closes.
+    CheckInputMethodChanged guard(ic, owner);
+    HotkeyActions actions(*this, ic, *state, guard);
+    watchHotkeys(event, globalConfig, *state, actions);
+}
+
+void InstancePrivate::navigateGroup(InputContext *ic, const Key &key, bool forward) {
+    auto *state = inputState(ic);
+    const auto groups = imManager.groups();
+    if (!state || groups.empty()) {
+        return;
+    }
+    const auto count = groups.size();
+    state->groupCursor = (state->groupCursor + (forward ? 1 : count - 1)) % count;
+    KEMRO_LOG(Debug) << "Switch to group " << state->groupCursor;
+    // A lone modifier shows the group only once it is accepted.
+    if (!notifications || isLoneModifier(key) || !key.hasModifier()) {
+        return;
+    }
+    showTip(groupTipId, tr("Input Method"), groupTipIcon, tr("Switch group"),
+            fmt::format(fmt::runtime(tr("Switch group to {0}")), groups[state->groupCursor]),
+            groupTipTimeoutMs);
+}
+
+void InstancePrivate::acceptGroupChange(const Key &key, InputContext *ic) {
+    KEMRO_LOG(Debug) << "Accept group change, isSingleKey: " << key;
+    auto *state = inputState(ic);
+    if (!state) {
+        return;
+    }
+    // A group that went away meanwhile is not chosen.
+    if (const auto groups = imManager.groups(); state->groupCursor < groups.size()) {
+        const auto &name = groups[state->groupCursor];
+        if (!isLoneModifier(key) && key.hasModifier()) {
+            KEMRO_LOG(Debug) << "SetCurrentGroup: " << state->groupCursor << " " << key;
+            imManager.setCurrentGroup(name);
+        } else {
+            KEMRO_LOG(Debug) << "EnumerateGroupTo: " << state->groupCursor << " " << key;
+            imManager.enumerateGroupTo(name);
+        }
+    }
+    state->groupCursor = 0;
+}
+
+void InstancePrivate::connectGroupSignals() {
+    connections.emplace_back(imManager.connect<InputMethodManager::CurrentGroupAboutToChange>(
+        [this](const std::string &name) { groupAboutToChange(name); }));
+    connections.emplace_back(imManager.connect<InputMethodManager::CurrentGroupChanged>(
+        [this](const std::string &name) { groupChanged(name); }));
+}
+
+void InstancePrivate::groupAboutToChange(const std::string &lastGroupName) {
+    icManager.foreachFocused([this](InputContext *ic) {
+        InputContextSwitchInputMethodEvent event(InputMethodSwitchedReason::GroupChange,
+                                                 owner->inputMethod(ic), ic);
+        owner->deactivateInputMethod(event);
+        return true;
+    });
+    lastGroup = lastGroupName;
+    InputMethodGroupAboutToChangeEvent event;
+    postEvent(event);
+}
+
+void InstancePrivate::groupChanged(const std::string &groupName) {
+    icManager.foreachFocused([this](InputContext *ic) {
+        InputContextSwitchInputMethodEvent event(InputMethodSwitchedReason::GroupChange, "", ic);
+        owner->activateInputMethod(event);
+        return true;
+    });
+    InputMethodGroupChangedEvent event;
+    postEvent(event);
+    if (!lastGroup.empty() && !groupName.empty() && lastGroup != groupName &&
+        imManager.groupCount() > 1) {
+        showTip(
+            groupTipId, tr("Input Method"), groupTipIcon, tr("Switch group"),
+            fmt::format(fmt::runtime(tr("Switched group to {0}")), imManager.currentGroup().name()),
+            groupTipTimeoutMs);
+    }
+    lastGroup = groupName;
+}
+
+} // namespace kemro
