@@ -1,0 +1,470 @@
+// The instance's hotkeys and group navigation, and its services: the filters, the autosave, the
+// signal pipe, restarting and the mode, with the test host's addons ("keyboard-us", "test-im").
+
+#include "instanceprivate.h"
+
+#include <kemro/core/addonmanager.h>
+#include <kemro/core/focusgroup.h>
+#include <kemro/core/inputcontextmanager.h>
+#include <kemro/core/inputmethodmanager.h>
+#include <kemro/core/inputpanel.h>
+#include <kemro/core/instance.h>
+#include <kemro/core/text.h>
+#include <kemro/testing/environment.h>
+#include <kemro/testing/host.h>
+#include <kemro/testing/logcapture.h>
+#include <kemro/testing/tempdir.h>
+#include <kemro/testing/testfrontend.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <sstream>
+
+namespace kemro {
+namespace {
+
+using test::ScopedEnvironment;
+using test::TempDir;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::Not;
+
+// Three groups of the two input methods, and a third input method of the test engine.
+const std::string threeGroups = R"([Groups/0]
+Name=A
+Default Layout=us
+DefaultIM=test-im
+[Groups/0/Items/0]
+Name=keyboard-us
+[Groups/0/Items/1]
+Name=test-im
+[Groups/1]
+Name=B
+Default Layout=us
+DefaultIM=test-im
+[Groups/1/Items/0]
+Name=keyboard-us
+[Groups/1/Items/1]
+Name=test-im
+[Groups/2]
+Name=C
+Default Layout=us
+DefaultIM=test-im
+[Groups/2/Items/0]
+Name=keyboard-us
+[Groups/2/Items/1]
+Name=test-im
+[GroupOrder]
+0=A
+1=B
+2=C
+)";
+const std::string threeInputMethods = R"([Groups/0]
+Name=A
+Default Layout=us
+DefaultIM=test-im
+[Groups/0/Items/0]
+Name=keyboard-us
+[Groups/0/Items/1]
+Name=test-im
+[Groups/0/Items/2]
+Name=test-im2
+[GroupOrder]
+0=A
+)";
+
+class InstanceServicesTest : public testing::Test {
+protected:
+    InstanceServicesTest() {
+        data_.write("inputmethod/test-im2.conf",
+                    "[InputMethod]\nName=Second\nLabel=S\nLangCode=*\nAddon=testim\n");
+    }
+
+    void start(const std::string &config = {}, const std::string &profile = {}) {
+        if (!config.empty()) {
+            home_.write("config", config);
+        }
+        if (!profile.empty()) {
+            home_.write("profile", profile);
+        }
+        char name[] = "kemro5-test";
+        char *argv[] = {name};
+        instance_ = std::make_unique<Instance>(1, argv);
+        instance_->addonManager().registerDefaultLoader(&addons_.table());
+        instance_->initialize();
+        group_ = std::make_unique<FocusGroup>("test:", instance_->inputContextManager());
+        ic_ = new test::TestFrontend(instance_->inputContextManager(), "editor", trace_);
+        ic_->setFocusGroup(group_.get());
+        ic_->setCapabilityFlags(CapabilityFlag::Preedit);
+        ic_->focusIn();
+        switches_ =
+            instance_->watchEvent(EventType::InputContextSwitchInputMethod,
+                                  EventWatcherPhase::PostInputMethod, [this](Event &event) {
+                                      auto &switched =
+                                          static_cast<InputContextSwitchInputMethodEvent &>(event);
+                                      log_ << ' ' << static_cast<int>(switched.reason()) << ':'
+                                           << instance_->inputMethod(switched.inputContext());
+                                  });
+    }
+
+    /// "+KEY" presses, "-KEY" releases; each step notes "-" when the key went on to the
+    /// engine's filter, "f" when something filtered it, then the switches it made.
+    std::string type(const std::vector<std::string> &steps) {
+        std::string result;
+        auto seen = instance_->connect<Instance::KeyEventResult>(
+            [this](const KeyEvent &) { reachedEngine_ = true; });
+        for (const auto &step : steps) {
+            log_.str("");
+            reachedEngine_ = false;
+            KeyEvent event(ic_, Key(step.substr(1)), step[0] == '-');
+            ic_->keyEvent(event);
+            result +=
+                (result.empty() ? "" : " ") + std::string(reachedEngine_ ? "-" : "f") + log_.str();
+        }
+        return result;
+    }
+
+    InstancePrivate &d() { return *instance_->privateData(); }
+
+    TempDir home_;
+    TempDir data_;
+    ScopedEnvironment environment_{{"KEMRO_CONFIG_HOME", home_.path()},
+                                   {"KEMRO_DATA_HOME", data_.path()},
+                                   {"KEMRO_DATA_DIRS", KEMRO_HOST_DATA_DIR},
+                                   {"SKIP_KEMRO_PATH", "1"},
+                                   {"LC_ALL", std::nullopt},
+                                   {"LC_MESSAGES", std::nullopt},
+                                   {"LANG", "C"}};
+    std::ostringstream out_;
+    std::ostringstream err_;
+    test::HostAddons addons_{out_, err_};
+    std::shared_ptr<test::HookTrace> trace_ = std::make_shared<test::HookTrace>();
+    std::unique_ptr<Instance> instance_;
+    std::unique_ptr<FocusGroup> group_;
+    test::TestFrontend *ic_ = nullptr;
+    EventWatcher switches_;
+    std::ostringstream log_;
+    bool reachedEngine_ = false;
+};
+
+// Reasons: Trigger 0, Deactivate 1, AltTrigger 2, Activate 3, Enumerate 4.
+struct HotkeyCase {
+    const char *name;
+    const char *config;
+    const std::string *profile;
+    std::vector<std::string> steps;
+    const char *trace;
+};
+
+const char *enumerateKeys = "[Hotkey/EnumerateForwardKeys]\n0=Control+Tab\n"
+                            "[Hotkey/EnumerateBackwardKeys]\n0=Control+Shift+Tab\n";
+const std::string noProfile;
+
+const std::vector<HotkeyCase> hotkeyCases = {
+    {"Control+Shift_L toggles, toggles, then enumerates while Control is held",
+     "",
+     &noProfile,
+     {"+Control_L", "+Control+Shift_L", "-Control+Shift+Shift_L", "+Control+Shift_L",
+      "-Control+Shift+Shift_L", "+Control+Shift_L", "-Control+Shift+Shift_L", "-Control+Control_L"},
+     "- f f 0:test-im f f 0:keyboard-us f f 4:test-im -"},
+    {"the alternative trigger acts on an active context, then on its own switches",
+     "",
+     &noProfile,
+     {"+Shift_L", "-Shift+Shift_L", "+Zenkaku_Hankaku", "+Shift_L", "-Shift+Shift_L", "+Shift_L",
+      "-Shift+Shift_L"},
+     "- - f 0:test-im f f 2:keyboard-us f f 2:test-im"},
+    {"another key between the press and release of Shift_L",
+     "",
+     &noProfile,
+     {"+Zenkaku_Hankaku", "+Shift_L", "+Shift+a", "-Shift+a", "-Shift+Shift_L"},
+     "f 0:test-im f f - -"},
+    {"activate and deactivate only where they change something",
+     "[Hotkey/ActivateKeys]\n0=F5\n[Hotkey/DeactivateKeys]\n0=F6\n",
+     &noProfile,
+     {"+F6", "+F5", "+F5", "+F6"},
+     "- f 3:test-im - f 1:keyboard-us"},
+    {"enumerate forward and back",
+     enumerateKeys,
+     &noProfile,
+     {"+Control+Tab", "+Control+Shift+Tab"},
+     "f 4:test-im f 4:keyboard-us"},
+    {"enumerate forward and back through three",
+     enumerateKeys,
+     &threeInputMethods,
+     {"+Control+Tab", "+Control+Tab", "+Control+Tab", "+Control+Shift+Tab"},
+     "f 4:test-im f 4:test-im2 f 4:keyboard-us f 4:test-im2"},
+    {"enumerate skipping the first needs an active context",
+     "[Hotkey]\nEnumerateSkipFirst=True\n[Hotkey/EnumerateForwardKeys]\n0=Control+Tab\n"
+     "[Hotkey/EnumerateBackwardKeys]\n0=Control+Shift+Tab\n",
+     &threeInputMethods,
+     {"+Control+Tab", "+Zenkaku_Hankaku", "+Control+Tab", "+Control+Tab", "+Control+Shift+Tab"},
+     "- f 0:test-im f 4:test-im2 f 4:test-im f 4:test-im2"},
+    {"enumerate skipping the first with two input methods passes the keys on",
+     "[Hotkey]\nEnumerateSkipFirst=True\n[Hotkey/EnumerateForwardKeys]\n0=Control+Tab\n",
+     &noProfile,
+     {"+Zenkaku_Hankaku", "+Control+Tab"},
+     "f 0:test-im -"},
+    {"group keys with one group reach the engine",
+     "",
+     &noProfile,
+     {"+Super+space", "-Super+space", "-Super+Super_L"},
+     "- - -"},
+    {"keys of no list reach the engine", "", &noProfile, {"+a", "-a", "+Control+F1"}, "- - -"},
+};
+
+TEST_F(InstanceServicesTest, HotkeyTable) {
+    for (const auto &c : hotkeyCases) {
+        SCOPED_TRACE(c.name);
+        start(c.config, *c.profile);
+        EXPECT_EQ(type(c.steps), c.trace);
+        switches_.reset();
+        delete ic_;
+        group_.reset();
+        instance_.reset();
+        std::filesystem::remove(home_ / "config");
+        std::filesystem::remove(home_ / "profile");
+    }
+}
+
+TEST_F(InstanceServicesTest, GroupNavigationChangesTheGroupOnceSuperIsReleased) {
+    start({}, threeGroups);
+    auto &manager = instance_->inputMethodManager();
+    EXPECT_EQ(type({"+Super_L", "+Super+space", "-Super+space", "+Super+space", "-Super+space"}),
+              "- f - f -");
+    EXPECT_THAT(manager.groups(), ElementsAre("A", "B", "C"));
+    // The context's own guard reports nothing: the group handlers hand it over.
+    EXPECT_EQ(type({"-Super+Super_L"}), "-");
+    EXPECT_THAT(manager.groups(), ElementsAre("C", "A", "B"));
+    EXPECT_EQ(type({"+Super+Shift+space", "-Super+Shift+space", "-Super+Shift+Super_L",
+                    "-Shift+Shift_L"}),
+              "f - - -");
+    EXPECT_THAT(manager.groups(), ElementsAre("B", "C", "A"));
+}
+
+TEST_F(InstanceServicesTest, ALoneModifierGroupKeyRotatesTheOrder) {
+    start("[Hotkey/EnumerateGroupForwardKeys]\n0=Super_L\n", threeGroups);
+    EXPECT_EQ(type({"+Super_L", "-Super+Super_L", "+Super_L", "-Super+Super_L"}), "f f f f");
+    EXPECT_THAT(instance_->inputMethodManager().groups(), ElementsAre("C", "A", "B"));
+}
+
+TEST_F(InstanceServicesTest, TheOutputFilterMasksOnlyThePasswordFieldsOwnPreedit) {
+    start();
+    auto filter = instance_->connect<Instance::OutputFilter>(
+        [](InputContext *, Text &text) { text.append("b", TextFormatFlags(0x8)); });
+    ic_->setCapabilityFlags(CapabilityFlags(CapabilityFlag::Preedit) | CapabilityFlag::Password);
+    Text preedit("ab");
+    preedit.setCursor(1);
+    ic_->inputPanel().setClientPreedit(preedit);
+    const auto &own = ic_->inputPanel().clientPreedit();
+
+    auto masked = instance_->outputFilter(ic_, own);
+    ASSERT_EQ(masked.size(), 2U);
+    EXPECT_EQ(masked.stringAt(0), "••");
+    EXPECT_EQ(masked.formatAt(0).toInteger(), 0x20U);
+    EXPECT_EQ(masked.stringAt(1), "•");
+    EXPECT_EQ(masked.formatAt(1).toInteger(), 0x28U);
+    EXPECT_EQ(masked.cursor(), -1);
+
+    // An equal copy is not the field's preedit.
+    EXPECT_EQ(instance_->outputFilter(ic_, Text(own)).toString(), "abb");
+
+    home_.write("config", "[Behavior]\nShowPreeditForPassword=True\n");
+    instance_->reloadConfig();
+    EXPECT_EQ(instance_->outputFilter(ic_, own).toString(), "abb");
+    EXPECT_EQ(instance_->commitFilter(ic_, "x"), "x");
+}
+
+TEST_F(InstanceServicesTest, AutosaveWaitsForAMinuteWithoutKeys) {
+    start("[Behavior]\nAutoSavePeriod=1440\n");
+    auto &timer = *d().autosaveTimer;
+    const auto armedAt = now(CLOCK_MONOTONIC);
+    // A day in microseconds, which overflows 32 bits.
+    EXPECT_GE(timer.time(), armedAt + 1440ULL * 60'000'000 - 1'000'000);
+
+    test::LogCapture log("default=5");
+    const auto fire = [&] {
+        timer.setTime(now(CLOCK_MONOTONIC));
+        timer.setOneShot();
+        auto stop = instance_->eventLoop().addTimeEvent(
+            CLOCK_MONOTONIC, now(CLOCK_MONOTONIC) + 20'000, 0, [this](EventSourceTime *, auto) {
+                instance_->eventLoop().exit();
+                return false;
+            });
+        instance_->eventLoop().exec();
+    };
+    // A key half a minute ago: try again in two minutes.
+    d().idleSince = now(CLOCK_MONOTONIC) - 30'000'000;
+    fire();
+    EXPECT_THAT(log.messages(), Not(HasSubstr("Running autosave...")));
+    EXPECT_TRUE(timer.isEnabled());
+    EXPECT_NEAR(static_cast<double>(timer.time() - now(CLOCK_MONOTONIC)), 120e6, 1e6);
+    // The first run of the loop ended with the exit save.
+    std::filesystem::remove(home_ / "profile");
+
+    d().idleSince = now(CLOCK_MONOTONIC) - 61'000'000;
+    fire();
+    EXPECT_THAT(log.messages(), HasSubstr("Running autosave..."));
+    EXPECT_THAT(log.messages(), HasSubstr("End autosave"));
+    EXPECT_TRUE(std::filesystem::exists(home_ / "profile"));
+    EXPECT_GE(timer.time(), now(CLOCK_MONOTONIC) + 1439ULL * 60'000'000);
+    // The save counts as activity.
+    EXPECT_LT(now(CLOCK_MONOTONIC) - d().idleSince, 1'000'000U);
+
+    home_.write("config", "[Behavior]\nAutoSavePeriod=0\n");
+    instance_->reloadConfig();
+    EXPECT_FALSE(timer.isEnabled());
+}
+
+class SignalPipe : public InstanceServicesTest {
+protected:
+    SignalPipe() { EXPECT_EQ(pipe2(fds_, O_CLOEXEC | O_NONBLOCK), 0); }
+    ~SignalPipe() override {
+        for (const int fd : fds_) {
+            if (fd >= 0) {
+                close(fd);
+            }
+        }
+    }
+    void send(std::initializer_list<int> signals) {
+        for (const int signal : signals) {
+            const auto byte = static_cast<unsigned char>(signal);
+            ASSERT_EQ(write(fds_[1], &byte, 1), 1);
+        }
+    }
+
+    int fds_[2] = {-1, -1};
+};
+
+TEST_F(SignalPipe, AnInterruptEndsTheRunWithZeroAndAReloadStillHappens) {
+    home_.write("config", "[Hotkey/TriggerKeys]\n0=F9\n");
+    char name[] = "kemro5-test";
+    char *argv[] = {name};
+    instance_ = std::make_unique<Instance>(1, argv);
+    instance_->addonManager().registerDefaultLoader(&addons_.table());
+    instance_->setSignalPipe(fds_[0]);
+    auto &loop = instance_->eventLoop();
+    // Once running: interrupt, then the user signal after a change of the configuration.
+    auto send = loop.addTimeEvent(CLOCK_MONOTONIC, now(CLOCK_MONOTONIC) + 10'000, 0,
+                                  [this](EventSourceTime *, auto) {
+                                      home_.write("config", "[Hotkey/TriggerKeys]\n0=F10\n");
+                                      this->send({9, 200, SIGINT, SIGUSR1});
+                                      return false;
+                                  });
+    EXPECT_EQ(instance_->exec(), 0);
+    EXPECT_TRUE(instance_->exiting());
+    EXPECT_EQ(Key::keyListToString(instance_->globalConfig().triggerKeys()), "F10");
+}
+
+TEST_F(SignalPipe, EveryStopSignalEndsTheRunWithZero) {
+    for (const int signal : {SIGINT, SIGQUIT, SIGTERM, SIGXCPU}) {
+        SCOPED_TRACE(signal);
+        char name[] = "kemro5-test";
+        char *argv[] = {name};
+        instance_ = std::make_unique<Instance>(1, argv);
+        instance_->addonManager().registerDefaultLoader(&addons_.table());
+        instance_->setSignalPipe(fds_[0]);
+        send({signal});
+        EXPECT_EQ(instance_->exec(), 0);
+        instance_.reset();
+    }
+}
+
+TEST_F(SignalPipe, AClosedWriteEndDoesNotSpinTheLoop) {
+    start();
+    instance_->setSignalPipe(fds_[0]);
+    send({SIGCHLD});
+    close(fds_[1]);
+    fds_[1] = -1;
+    auto &loop = instance_->eventLoop();
+    int iterations = 0;
+    auto count = loop.addPostEvent([&iterations](EventSource *) {
+        ++iterations;
+        return true;
+    });
+    auto stop = loop.addTimeEvent(CLOCK_MONOTONIC, now(CLOCK_MONOTONIC) + 100'000, 0,
+                                  [&loop](EventSourceTime *, auto) {
+                                      loop.exit();
+                                      return false;
+                                  });
+    loop.exec();
+    EXPECT_LT(iterations, 20);
+    EXPECT_FALSE(d().signalPipeEvent->isEnabled());
+    // The child signal left a reaping pass two seconds ahead.
+    ASSERT_TRUE(d().childReaperEvent);
+    EXPECT_TRUE(d().childReaperEvent->isEnabled());
+}
+
+TEST_F(SignalPipe, AChildIsReapedTwoSecondsAfterItsSignal) {
+    start();
+    instance_->setSignalPipe(fds_[0]);
+    const pid_t child = fork();
+    if (child == 0) {
+        _exit(0);
+    }
+    // Ended, but left for the reaper.
+    siginfo_t info{};
+    ASSERT_EQ(waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT), 0);
+    send({SIGCHLD});
+    instance_->handleSignal();
+    auto &reaper = *d().childReaperEvent;
+    EXPECT_NEAR(static_cast<double>(reaper.time() - now(CLOCK_MONOTONIC)), 2e6, 1e5);
+    reaper.setTime(now(CLOCK_MONOTONIC));
+    auto &loop = instance_->eventLoop();
+    auto stop = loop.addTimeEvent(CLOCK_MONOTONIC, now(CLOCK_MONOTONIC) + 50'000, 0,
+                                  [&loop](EventSourceTime *, auto) {
+                                      loop.exit();
+                                      return false;
+                                  });
+    loop.exec();
+    EXPECT_EQ(waitpid(child, nullptr, WNOHANG), -1);
+}
+
+TEST_F(InstanceServicesTest, RestartNeedsBinaryModeAndAddonsThatAllowIt) {
+    start();
+    EXPECT_FALSE(instance_->canRestart());
+    instance_->restart();
+    EXPECT_FALSE(instance_->isRestartRequested());
+    EXPECT_FALSE(instance_->exiting());
+    instance_->setBinaryMode();
+    EXPECT_TRUE(instance_->canRestart());
+    auto *engine = instance_->addonManager().addon("testim");
+    ASSERT_NE(engine, nullptr);
+    engine->setCanRestart(false);
+    EXPECT_FALSE(instance_->canRestart());
+    engine->setCanRestart(true);
+    instance_->restart();
+    EXPECT_TRUE(instance_->isRestartRequested());
+    EXPECT_TRUE(instance_->exiting());
+}
+
+TEST_F(InstanceServicesTest, TheModeChangePostsOnceAndUpdateChecksAskTheWatchers) {
+    start();
+    int changes = 0;
+    auto modes =
+        instance_->watchEvent(EventType::InputMethodModeChanged, EventWatcherPhase::PostInputMethod,
+                              [&changes](Event &) { ++changes; });
+    instance_->setInputMethodMode(InputMethodMode::PhysicalKeyboard);
+    EXPECT_EQ(changes, 0);
+    instance_->setInputMethodMode(InputMethodMode::OnScreenKeyboard);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(instance_->inputMethodMode(), InputMethodMode::OnScreenKeyboard);
+    EXPECT_EQ(static_cast<int>(instance_->virtualKeyboardFunctionMode()), 1);
+
+    EXPECT_FALSE(instance_->checkUpdate());
+    auto updates = instance_->watchEvent(
+        EventType::CheckUpdate, EventWatcherPhase::PreInputMethod,
+        [](Event &event) { static_cast<CheckUpdateEvent &>(event).setHasUpdate(); });
+    EXPECT_TRUE(instance_->checkUpdate());
+}
+
+} // namespace
+} // namespace kemro
