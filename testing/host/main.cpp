@@ -8,11 +8,13 @@
 #include <kemro/utils/eventdispatcher.h>
 #include <kemro/utils/log.h>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -129,6 +131,53 @@ private:
     std::thread thread_;
 };
 
+/// Relays the signals that stop or reload the instance through its signal pipe, as a host does:
+/// the handlers only write the signal's number, and never block on a full pipe.
+class SignalRelay {
+public:
+    SignalRelay() {
+        if (pipe2(fds_.data(), O_CLOEXEC | O_NONBLOCK) != 0) {
+            throw std::system_error(errno, std::generic_category(), "pipe");
+        }
+        writeEnd_ = fds_[1];
+        struct sigaction action {};
+        action.sa_handler = relay;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART | SA_NOCLDSTOP;
+        for (const int signal : relayed) {
+            sigaction(signal, &action, nullptr);
+        }
+    }
+    ~SignalRelay() {
+        struct sigaction action {};
+        action.sa_handler = SIG_DFL;
+        sigemptyset(&action.sa_mask);
+        for (const int signal : relayed) {
+            sigaction(signal, &action, nullptr);
+        }
+        writeEnd_ = -1;
+        close(fds_[0]);
+        close(fds_[1]);
+    }
+    SignalRelay(const SignalRelay &) = delete;
+    SignalRelay &operator=(const SignalRelay &) = delete;
+
+    int readEnd() const { return fds_[0]; }
+
+private:
+    static constexpr std::array relayed = {SIGINT, SIGQUIT, SIGTERM, SIGXCPU, SIGUSR1, SIGCHLD};
+
+    static void relay(int signal) {
+        const int saved = errno;
+        const auto byte = static_cast<unsigned char>(signal);
+        [[maybe_unused]] const auto written = write(writeEnd_, &byte, 1);
+        errno = saved;
+    }
+
+    static inline volatile std::sig_atomic_t writeEnd_ = -1;
+    std::array<int, 2> fds_{};
+};
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -136,8 +185,9 @@ int main(int argc, char **argv) {
     setUpEnvironment();
     // Standard error is for the script's complaints; --verbose brings the log back.
     kemro::Log::setLogRule("*=3");
-    // Outlives the instance, which holds its factories.
+    // Both outlive the instance, which holds the factories and watches the pipe.
     kemro::test::HostAddons addons(std::cout, std::cerr);
+    const SignalRelay signals;
     std::unique_ptr<kemro::Instance> instance;
     try {
         instance = std::make_unique<kemro::Instance>(argc, argv);
@@ -145,6 +195,7 @@ int main(int argc, char **argv) {
         return 0;
     }
     instance->addonManager().registerDefaultLoader(&addons.table());
+    instance->setSignalPipe(signals.readEnd());
     int status = 0;
     {
         const ScriptReader reader(*instance);
