@@ -3,6 +3,9 @@
 
 #include "instanceprivate.h"
 
+#include <kemro/core/addonfactory.h>
+#include <kemro/core/addoninstance.h>
+#include <kemro/core/addonloader.h>
 #include <kemro/core/addonmanager.h>
 #include <kemro/core/focusgroup.h>
 #include <kemro/core/inputcontextmanager.h>
@@ -82,11 +85,43 @@ Name=test-im2
 0=A
 )";
 
+using Tips = std::vector<std::string>;
+
+/// A "notifications" addon that notes its tips, or one that offers no tip function at all.
+class Notifications final : public AddonInstance {
+public:
+    explicit Notifications(Tips &tips) : tips_(tips) {}
+
+    void showTip(const std::string &id, const std::string &appName, const std::string &icon,
+                 const std::string &summary, const std::string &body, int timeout) {
+        tips_.push_back(id + "|" + appName + "|" + icon + "|" + summary + "|" + body + "|" +
+                        std::to_string(timeout));
+    }
+
+private:
+    Tips &tips_;
+    AddonFunctionAdaptor<Notifications, void, const std::string &, const std::string &,
+                         const std::string &, const std::string &, const std::string &, int>
+        showTipAdaptor_{"Notifications::showTip", this, &Notifications::showTip};
+};
+
+struct NotificationsFactory final : AddonFactory {
+    AddonInstance *create(AddonManager *) override {
+        return withFunction ? static_cast<AddonInstance *>(new Notifications(tips))
+                            : new AddonInstance;
+    }
+    Tips tips;
+    bool withFunction = true;
+};
+
 class InstanceServicesTest : public testing::Test {
 protected:
     InstanceServicesTest() {
         data_.write("inputmethod/test-im2.conf",
                     "[InputMethod]\nName=Second\nLabel=S\nLangCode=*\nAddon=testim\n");
+        data_.write("addon/notifications.conf", "[Addon]\nName=Notifications\nCategory=Module\n"
+                                                "Type=StaticLibrary\nLibrary=notifications\n");
+        table_["notifications"] = &notifications_;
     }
 
     void start(const std::string &config = {}, const std::string &profile = {}) {
@@ -99,7 +134,7 @@ protected:
         char name[] = "kemro5-test";
         char *argv[] = {name};
         instance_ = std::make_unique<Instance>(1, argv);
-        instance_->addonManager().registerDefaultLoader(&addons_.table());
+        instance_->addonManager().registerDefaultLoader(&table_);
         instance_->initialize();
         group_ = std::make_unique<FocusGroup>("test:", instance_->inputContextManager());
         ic_ = new test::TestFrontend(instance_->inputContextManager(), "editor", trace_);
@@ -147,6 +182,8 @@ protected:
     std::ostringstream out_;
     std::ostringstream err_;
     test::HostAddons addons_{out_, err_};
+    NotificationsFactory notifications_;
+    StaticAddonTable table_ = addons_.table();
     std::shared_ptr<test::HookTrace> trace_ = std::make_shared<test::HookTrace>();
     std::unique_ptr<Instance> instance_;
     std::unique_ptr<FocusGroup> group_;
@@ -250,10 +287,37 @@ TEST_F(InstanceServicesTest, GroupNavigationChangesTheGroupOnceSuperIsReleased) 
     EXPECT_THAT(manager.groups(), ElementsAre("B", "C", "A"));
 }
 
-TEST_F(InstanceServicesTest, ALoneModifierGroupKeyRotatesTheOrder) {
+TEST_F(InstanceServicesTest, ALoneModifierGroupKeyRotatesTheOrderAndNamesOnlyTheNewGroup) {
     start("[Hotkey/EnumerateGroupForwardKeys]\n0=Super_L\n", threeGroups);
     EXPECT_EQ(type({"+Super_L", "-Super+Super_L", "+Super_L", "-Super+Super_L"}), "f f f f");
     EXPECT_THAT(instance_->inputMethodManager().groups(), ElementsAre("C", "A", "B"));
+    EXPECT_THAT(notifications_.tips,
+                ElementsAre("enumerate-group|Input Method|input-keyboard|Switch group|Switched "
+                            "group to B|3000",
+                            "enumerate-group|Input Method|input-keyboard|Switch group|Switched "
+                            "group to C|3000"));
+}
+
+TEST_F(InstanceServicesTest, GroupNavigationTipsNameTheGroupAtTheCursorThenTheNewGroup) {
+    start({}, threeGroups);
+    type({"+Super+space", "+Super+space", "-Super+Super_L"});
+    EXPECT_THAT(
+        notifications_.tips,
+        ElementsAre(
+            "enumerate-group|Input Method|input-keyboard|Switch group|Switch group to B|3000",
+            "enumerate-group|Input Method|input-keyboard|Switch group|Switch group to C|3000",
+            "enumerate-group|Input Method|input-keyboard|Switch group|Switched group to C|3000"));
+    // Back and forth to the same group again names nothing new.
+    notifications_.tips.clear();
+    instance_->inputMethodManager().setCurrentGroup("C");
+    EXPECT_TRUE(notifications_.tips.empty());
+}
+
+TEST_F(InstanceServicesTest, ANotificationsAddonWithoutTheTipFunctionShowsNoTip) {
+    notifications_.withFunction = false;
+    start({}, threeGroups);
+    EXPECT_EQ(type({"+Super+space", "-Super+Super_L"}), "f -");
+    EXPECT_THAT(instance_->inputMethodManager().groups(), ElementsAre("B", "A", "C"));
 }
 
 TEST_F(InstanceServicesTest, TheOutputFilterMasksOnlyThePasswordFieldsOwnPreedit) {
