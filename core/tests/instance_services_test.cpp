@@ -313,6 +313,17 @@ TEST_F(InstanceServicesTest, GroupNavigationTipsNameTheGroupAtTheCursorThenTheNe
     EXPECT_TRUE(notifications_.tips.empty());
 }
 
+TEST_F(InstanceServicesTest, TheTogglePreeditKeyFlipsThePreeditAndSaysSo) {
+    start("[Hotkey/TogglePreedit]\n0=Control+Alt+P\n");
+    EXPECT_EQ(type({"+Control+Alt+p", "-Control+Alt+p"}), "f -");
+    EXPECT_FALSE(ic_->isPreeditEnabled());
+    EXPECT_EQ(type({"+Control+Alt+p"}), "f");
+    EXPECT_TRUE(ic_->isPreeditEnabled());
+    EXPECT_THAT(notifications_.tips,
+                ElementsAre("toggle-preedit|Input Method||Preedit|Preedit disabled|3000",
+                            "toggle-preedit|Input Method||Preedit|Preedit enabled|3000"));
+}
+
 TEST_F(InstanceServicesTest, ANotificationsAddonWithoutTheTipFunctionShowsNoTip) {
     notifications_.withFunction = false;
     start({}, threeGroups);
