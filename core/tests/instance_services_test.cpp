@@ -162,8 +162,11 @@ protected:
             reachedEngine_ = false;
             KeyEvent event(ic_, Key(step.substr(1)), step[0] == '-');
             ic_->keyEvent(event);
-            result +=
-                (result.empty() ? "" : " ") + std::string(reachedEngine_ ? "-" : "f") + log_.str();
+            if (!result.empty()) {
+                result += ' ';
+            }
+            result += reachedEngine_ ? '-' : 'f';
+            result += log_.str();
         }
         return result;
     }
