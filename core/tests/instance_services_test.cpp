@@ -41,49 +41,24 @@ using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::Not;
 
-// Three groups of the two input methods, and a third input method of the test engine.
-const std::string threeGroups = R"([Groups/0]
-Name=A
-Default Layout=us
-DefaultIM=test-im
-[Groups/0/Items/0]
-Name=keyboard-us
-[Groups/0/Items/1]
-Name=test-im
-[Groups/1]
-Name=B
-Default Layout=us
-DefaultIM=test-im
-[Groups/1/Items/0]
-Name=keyboard-us
-[Groups/1/Items/1]
-Name=test-im
-[Groups/2]
-Name=C
-Default Layout=us
-DefaultIM=test-im
-[Groups/2/Items/0]
-Name=keyboard-us
-[Groups/2/Items/1]
-Name=test-im
-[GroupOrder]
-0=A
-1=B
-2=C
-)";
-const std::string threeInputMethods = R"([Groups/0]
-Name=A
-Default Layout=us
-DefaultIM=test-im
-[Groups/0/Items/0]
-Name=keyboard-us
-[Groups/0/Items/1]
-Name=test-im
-[Groups/0/Items/2]
-Name=test-im2
-[GroupOrder]
-0=A
-)";
+/// A profile of the groups in order, each with the same items.
+std::string profile(const std::vector<std::string> &groups, const std::vector<std::string> &items) {
+    std::string text;
+    std::string order = "[GroupOrder]\n";
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        const auto section = "[Groups/" + std::to_string(i);
+        text += section + "]\nName=" + groups[i] + "\nDefault Layout=us\nDefaultIM=test-im\n";
+        for (std::size_t j = 0; j < items.size(); ++j) {
+            text += section + "/Items/" + std::to_string(j) + "]\nName=" + items[j] + "\n";
+        }
+        order += std::to_string(i) + "=" + groups[i] + "\n";
+    }
+    return text + order;
+}
+
+const std::string threeGroups = profile({"A", "B", "C"}, {"keyboard-us", "test-im"});
+// With a third input method of the test engine.
+const std::string threeInputMethods = profile({"A"}, {"keyboard-us", "test-im", "test-im2"});
 
 using Tips = std::vector<std::string>;
 
