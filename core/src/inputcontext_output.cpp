@@ -4,6 +4,8 @@
 #include "inputcontextprivate.h"
 
 #include <kemro/core/inputcontext.h>
+#include <kemro/core/inputcontextmanager.h>
+#include <kemro/core/instance.h>
 #include <kemro/utils/utf8.h>
 
 #include <algorithm>
@@ -16,6 +18,13 @@ namespace {
 
 constexpr const char *invalidBlockChange =
     "setBlockEventToClient has invalid argument. Probably a bug in the implementation.";
+
+/// What the instance's commit filters make of the text; the text itself without an instance.
+std::string commitFiltered(InputContext *ic, InputContextManager &manager,
+                           const std::string &text) {
+    auto *instance = manager.instance();
+    return instance ? instance->commitFilter(ic, text) : text;
+}
 
 } // namespace
 
@@ -83,14 +92,14 @@ void InputContextPrivate::drain() {
 }
 
 void InputContext::commitString(const std::string &text) {
-    d_->push<CommitStringEvent>(text, this);
+    d_->push<CommitStringEvent>(commitFiltered(this, d_->manager, text), this);
 }
 
 void InputContext::commitStringWithCursor(const std::string &text, std::size_t cursor) {
     if (cursor > kemro_utf8_strnlen(text.data(), text.size())) {
         throw std::invalid_argument(text);
     }
-    d_->push<CommitStringWithCursorEvent>(text, cursor, this);
+    d_->push<CommitStringWithCursorEvent>(commitFiltered(this, d_->manager, text), cursor, this);
 }
 
 void InputContext::forwardKey(const Key &key, bool isRelease, int time) {

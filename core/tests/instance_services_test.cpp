@@ -309,6 +309,17 @@ TEST_F(InstanceServicesTest, ANotificationsAddonWithoutTheTipFunctionShowsNoTip)
     EXPECT_THAT(instance_->inputMethodManager().groups(), ElementsAre("B", "A", "C"));
 }
 
+TEST_F(InstanceServicesTest, CommitFiltersRewriteTheTextInTurn) {
+    start();
+    auto first = instance_->connect<Instance::CommitFilter>(
+        [](InputContext *, std::string &text) { text += "x"; });
+    auto second = instance_->connect<Instance::CommitFilter>(
+        [](InputContext *, std::string &text) { text += "y"; });
+    ic_->commitString("a");
+    ic_->commitStringWithCursor("b", 1);
+    EXPECT_THAT(*trace_, testing::IsSupersetOf({"commit axy", "commit bxy"}));
+}
+
 TEST_F(InstanceServicesTest, TheOutputFilterMasksOnlyThePasswordFieldsOwnPreedit) {
     start();
     auto filter = instance_->connect<Instance::OutputFilter>(
