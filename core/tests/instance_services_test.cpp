@@ -13,11 +13,8 @@
 #include <kemro/core/inputpanel.h>
 #include <kemro/core/instance.h>
 #include <kemro/core/text.h>
-#include <kemro/testing/environment.h>
-#include <kemro/testing/host.h>
+#include <kemro/testing/hostinstance.h>
 #include <kemro/testing/logcapture.h>
-#include <kemro/testing/tempdir.h>
-#include <kemro/testing/testfrontend.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -35,8 +32,6 @@
 namespace kemro {
 namespace {
 
-using test::ScopedEnvironment;
-using test::TempDir;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::Not;
@@ -89,14 +84,11 @@ struct NotificationsFactory final : AddonFactory {
     bool withFunction = true;
 };
 
-class InstanceServicesTest : public testing::Test {
+class InstanceServicesTest : public testing::Test, protected test::HostInstance {
 protected:
     InstanceServicesTest() {
         data_.write("inputmethod/test-im2.conf",
                     "[InputMethod]\nName=Second\nLabel=S\nLangCode=*\nAddon=testim\n");
-        data_.write("addon/notifications.conf", "[Addon]\nName=Notifications\nCategory=Module\n"
-                                                "Type=StaticLibrary\nLibrary=notifications\n");
-        table_["notifications"] = &notifications_;
     }
 
     void start(const std::string &config = {}, const std::string &profile = {}) {
@@ -106,16 +98,7 @@ protected:
         if (!profile.empty()) {
             home_.write("profile", profile);
         }
-        char name[] = "kemro5-test";
-        char *argv[] = {name};
-        instance_ = std::make_unique<Instance>(1, argv);
-        instance_->addonManager().registerDefaultLoader(&table_);
-        instance_->initialize();
-        group_ = std::make_unique<FocusGroup>("test:", instance_->inputContextManager());
-        ic_ = new test::TestFrontend(instance_->inputContextManager(), "editor", trace_);
-        ic_->setFocusGroup(group_.get());
-        ic_->setCapabilityFlags(CapabilityFlag::Preedit);
-        ic_->focusIn();
+        HostInstance::start();
         switches_ =
             instance_->watchEvent(EventType::InputContextSwitchInputMethod,
                                   EventWatcherPhase::PostInputMethod, [this](Event &event) {
@@ -148,24 +131,9 @@ protected:
 
     InstancePrivate &d() { return *instance_->privateData(); }
 
-    TempDir home_;
-    TempDir data_;
-    ScopedEnvironment environment_{{"KEMRO_CONFIG_HOME", home_.path()},
-                                   {"KEMRO_DATA_HOME", data_.path()},
-                                   {"KEMRO_DATA_DIRS", KEMRO_HOST_DATA_DIR},
-                                   {"SKIP_KEMRO_PATH", "1"},
-                                   {"LC_ALL", std::nullopt},
-                                   {"LC_MESSAGES", std::nullopt},
-                                   {"LANG", "C"}};
-    std::ostringstream out_;
-    std::ostringstream err_;
-    test::HostAddons addons_{out_, err_};
-    NotificationsFactory notifications_;
-    StaticAddonTable table_ = addons_.table();
-    std::shared_ptr<test::HookTrace> trace_ = std::make_shared<test::HookTrace>();
-    std::unique_ptr<Instance> instance_;
-    std::unique_ptr<FocusGroup> group_;
-    test::TestFrontend *ic_ = nullptr;
+    NotificationsFactory &notifications_ = addAddon<NotificationsFactory>(
+        "notifications", "[Addon]\nName=Notifications\nCategory=Module\nType="
+                         "StaticLibrary\nLibrary=notifications\n");
     EventWatcher switches_;
     std::ostringstream log_;
     bool reachedEngine_ = false;

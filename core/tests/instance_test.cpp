@@ -7,12 +7,9 @@
 #include <kemro/core/inputmethodmanager.h>
 #include <kemro/core/inputpanel.h>
 #include <kemro/core/instance.h>
-#include <kemro/testing/environment.h>
-#include <kemro/testing/host.h>
+#include <kemro/testing/hostinstance.h>
 #include <kemro/testing/logcapture.h>
 #include <kemro/testing/matchers.h>
-#include <kemro/testing/tempdir.h>
-#include <kemro/testing/testfrontend.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -23,13 +20,11 @@
 namespace kemro {
 namespace {
 
-using test::ScopedEnvironment;
-using test::TempDir;
 using test::Throws;
 using testing::ElementsAre;
 using Trace = std::vector<std::string>;
 
-class InstanceTest : public testing::Test {
+class InstanceTest : public testing::Test, protected test::HostInstance {
 protected:
     explicit InstanceTest(const std::string &config = {}) {
         if (!config.empty()) {
@@ -37,48 +32,10 @@ protected:
         }
     }
 
-    /// Starts up without running the loop, with one focused context of the program "editor".
-    void start(std::vector<std::string> arguments = {"kemro5-test"}) {
-        std::vector<char *> argv;
-        for (auto &argument : arguments) {
-            argv.push_back(argument.data());
-        }
-        instance_ = std::make_unique<Instance>(static_cast<int>(argv.size()), argv.data());
-        instance_->addonManager().registerDefaultLoader(&addons_.table());
-        instance_->initialize();
-        group_ = std::make_unique<FocusGroup>("test:", instance_->inputContextManager());
-        ic_ = newContext("editor");
-        ic_->focusIn();
-    }
-
-    test::TestFrontend *newContext(const std::string &program) {
-        auto *ic = new test::TestFrontend(instance_->inputContextManager(), program, trace_);
-        ic->setFocusGroup(group_.get());
-        ic->setCapabilityFlags(CapabilityFlag::Preedit);
-        return ic;
-    }
-
     bool press(const char *key, InputContext *ic = nullptr) {
         KeyEvent event(ic ? ic : ic_, Key(key));
         return (ic ? ic : ic_)->keyEvent(event);
     }
-
-    TempDir home_;
-    TempDir empty_;
-    ScopedEnvironment environment_{{"KEMRO_CONFIG_HOME", home_.path()},
-                                   {"KEMRO_DATA_HOME", empty_.path()},
-                                   {"KEMRO_DATA_DIRS", KEMRO_HOST_DATA_DIR},
-                                   {"SKIP_KEMRO_PATH", "1"},
-                                   {"LC_ALL", std::nullopt},
-                                   {"LC_MESSAGES", std::nullopt},
-                                   {"LANG", "C"}};
-    std::ostringstream out_;
-    std::ostringstream err_;
-    test::HostAddons addons_{out_, err_};
-    std::shared_ptr<test::HookTrace> trace_ = std::make_shared<test::HookTrace>();
-    std::unique_ptr<Instance> instance_;
-    std::unique_ptr<FocusGroup> group_;
-    test::TestFrontend *ic_ = nullptr;
 };
 
 TEST_F(InstanceTest, TheFirstGroupIsTheKeyboardThenTheLocalesInputMethod) {
