@@ -10,6 +10,7 @@
 #include <kemro/core/inputcontext.h>
 #include <kemro/core/inputcontextmanager.h>
 #include <kemro/core/instance.h>
+#include <kemro/core/userinterfacemanager.h>
 #include <kemro/utils/log.h>
 
 #include <chrono>
@@ -314,6 +315,23 @@ const StatusArea &InputContext::statusArea() const { return d_->statusArea; }
 SurroundingText &InputContext::surroundingText() { return d_->surroundingText; }
 
 const SurroundingText &InputContext::surroundingText() const { return d_->surroundingText; }
+
+bool InputContext::isVirtualKeyboardVisible() const {
+    auto *instance = d_->manager.instance();
+    return instance && instance->userInterfaceManager().isVirtualKeyboardVisible();
+}
+
+void InputContext::showVirtualKeyboard() const {
+    if (auto *instance = d_->manager.instance()) {
+        instance->userInterfaceManager().showVirtualKeyboard();
+    }
+}
+
+void InputContext::hideVirtualKeyboard() const {
+    if (auto *instance = d_->manager.instance()) {
+        instance->userInterfaceManager().hideVirtualKeyboard();
+    }
+}
 
 bool InputContext::clientControlVirtualkeyboardShow() const {
     return d_->clientControlVirtualkeyboardShow;

@@ -238,7 +238,7 @@ void InstancePrivate::registerCoreWatchers() {
         resetActiveStateOnFocusIn(ic);
         q->activateInputMethod(static_cast<InputContextEvent &>(event));
         if (virtualKeyboardAutoShow && !ic->clientControlVirtualkeyboardShow()) {
-            uiManager.showVirtualKeyboard();
+            ic->showVirtualKeyboard();
         }
         if (globalConfig.showInputMethodInformationWhenFocusIn() &&
             !ic->capabilityFlags().test(CapabilityFlag::DisableInputMethod)) {
@@ -272,7 +272,7 @@ void InstancePrivate::registerCoreWatchers() {
         lastUnfocusedContext = ic->watch();
         q->deactivateInputMethod(static_cast<InputContextEvent &>(event));
         if (virtualKeyboardAutoHide && !ic->clientControlVirtualkeyboardHide()) {
-            uiManager.hideVirtualKeyboard();
+            ic->hideVirtualKeyboard();
         }
     });
 

@@ -281,6 +281,10 @@ TEST_F(InputContextTest, KeysNeedFocusAndAreNotAcceptedWithoutAnInstance) {
     EXPECT_FALSE(context.keyEvent(key));
     VirtualKeyboardEvent virtualKey(&context, false, 0);
     EXPECT_FALSE(context.virtualKeyboardEvent(virtualKey));
+    // Nor is there an on-screen keyboard to show.
+    context.showVirtualKeyboard();
+    context.hideVirtualKeyboard();
+    EXPECT_FALSE(context.isVirtualKeyboardVisible());
 }
 
 TEST_F(InputContextTest, PreeditOffMasksThePreeditCapabilities) {

@@ -1,12 +1,15 @@
 // The instance with the test host's static addons: the test engine ("keyboard-us", "test-im")
 // and the printing user interface, driven through test front ends of its input context manager.
 
+#include <kemro/core/addonfactory.h>
 #include <kemro/core/addonmanager.h>
 #include <kemro/core/focusgroup.h>
 #include <kemro/core/inputcontextmanager.h>
 #include <kemro/core/inputmethodmanager.h>
 #include <kemro/core/inputpanel.h>
 #include <kemro/core/instance.h>
+#include <kemro/core/userinterface.h>
+#include <kemro/core/userinterfacemanager.h>
 #include <kemro/testing/hostinstance.h>
 #include <kemro/testing/logcapture.h>
 #include <kemro/testing/matchers.h>
@@ -256,6 +259,62 @@ TEST_F(InstanceTest, DefaultFocusGroupScoresDisplays) {
     EXPECT_EQ(instance_->defaultFocusGroup("x11"), &x11);
     EXPECT_EQ(instance_->defaultFocusGroup("wayland:0"), &wayland0);
     EXPECT_EQ(instance_->defaultFocusGroup("mir"), nullptr);
+}
+
+/// An on-screen keyboard that notes when it is shown and hidden.
+class Keyboard final : public VirtualKeyboardUserInterface {
+public:
+    explicit Keyboard(Trace &calls) : calls_(calls) {}
+
+    void update(UserInterfaceComponent, InputContext *) override {}
+    bool available() override { return true; }
+    void suspend() override {}
+    void resume() override {}
+    bool isVirtualKeyboardVisible() const override { return visible_; }
+    void showVirtualKeyboard() override { note("show", true); }
+    void hideVirtualKeyboard() override { note("hide", false); }
+
+private:
+    void note(const char *call, bool visible) {
+        calls_.push_back(call);
+        visible_ = visible;
+    }
+
+    Trace &calls_;
+    bool visible_ = false;
+};
+
+struct KeyboardFactory final : AddonFactory {
+    AddonInstance *create(AddonManager *) override { return new Keyboard(calls); }
+    Trace calls;
+};
+
+TEST_F(InstanceTest, FocusShowsAndHidesTheOnScreenKeyboardUnlessTheClientDoesItself) {
+    auto &keyboard = addAddon<KeyboardFactory>(
+        "osk", "[Addon]\nName=Keyboard\nCategory=UI\nType=StaticLibrary\nLibrary=osk\n"
+               "UIType=OnScreenKeyboard\n");
+    start();
+    instance_->setInputMethodMode(InputMethodMode::OnScreenKeyboard);
+    ASSERT_EQ(instance_->userInterfaceManager().currentUI(), "osk");
+    const struct {
+        bool clientShows;
+        bool clientHides;
+        Trace calls;
+    } cases[] = {
+        {false, false, {"hide", "show"}}, {true, false, {"hide"}}, {false, true, {"show"}}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "client shows " << c.clientShows << ", hides " << c.clientHides);
+        ic_->setClientControlVirtualkeyboardShow(c.clientShows);
+        ic_->setClientControlVirtualkeyboardHide(c.clientHides);
+        keyboard.calls.clear();
+        ic_->focusOut();
+        ic_->focusIn();
+        EXPECT_EQ(keyboard.calls, c.calls);
+    }
+    // The context asks the instance's user interface manager what it last learnt.
+    instance_->userInterfaceManager().updateVirtualKeyboardVisibility();
+    EXPECT_TRUE(ic_->isVirtualKeyboardVisible());
 }
 
 struct FocusCase {

@@ -139,6 +139,11 @@ public:
     void updateProperty(const std::string &name);
     void updateProperty(const InputContextPropertyFactory *factory);
 
+    /// The instance's on-screen keyboard; false and nothing without an instance.
+    bool isVirtualKeyboardVisible() const;
+    void showVirtualKeyboard() const;
+    void hideVirtualKeyboard() const;
+
     bool clientControlVirtualkeyboardShow() const;
     void setClientControlVirtualkeyboardShow(bool show);
     bool clientControlVirtualkeyboardHide() const;
