@@ -179,10 +179,19 @@ private:
         timer_ = instance_.eventLoop().addTimeEvent(
             CLOCK_MONOTONIC, now(CLOCK_MONOTONIC) + std::uint64_t{milliseconds} * 1000, 0,
             [this](EventSourceTime *, std::uint64_t) {
-                waiting_ = false;
-                run();
+                endWait();
                 return false;
             });
+    }
+
+    // A loop that woke late fires the timers that came due during the wait together with this
+    // one; the next line waits one iteration more, for the redraw those timers deferred.
+    void endWait() {
+        resume_ = instance_.eventLoop().addDeferEvent([this](EventSource *) {
+            waiting_ = false;
+            run();
+            return false;
+        });
     }
 
     void complain(const std::string &line) {
@@ -213,6 +222,7 @@ private:
     std::unique_ptr<EventSource> start_;
     std::unique_ptr<EventSource> stop_;
     std::unique_ptr<EventSourceTime> timer_;
+    std::unique_ptr<EventSource> resume_;
 };
 
 std::string panelLine(const InputPanel &panel) {
