@@ -4,6 +4,7 @@
 
 #include <kemro/core/candidatelist.h>
 #include <kemro/core/inputcontext.h>
+#include <kemro/core/inputmethodgroup.h>
 #include <kemro/core/inputpanel.h>
 #include <kemro/core/text.h>
 #include <kemro/core/userinterface.h>
@@ -21,7 +22,8 @@ constexpr std::uint64_t infoLifetimeUsec = 1'000'000;
 } // namespace
 
 InputState::InputState(InstancePrivate *instance, InputContext *ic)
-    : instance_(instance), ic_(ic), active_(instance->globalConfig.activeByDefault()) {}
+    : instance_(instance), ic_(ic), xkb_(instance->keyboard),
+      active_(instance->globalConfig.activeByDefault()) {}
 
 InputState::~InputState() = default;
 
@@ -40,11 +42,22 @@ void InputState::setLocalIM(const std::string &name) {
 }
 
 void InputState::reset() {
-    resetCompose();
+    xkb_.resetCompose();
     groupCursor = 0;
     hotkeyIndex = -1;
     hotkeyKey = Key();
     allReleased = true;
+}
+
+xkb_state *InputState::customXkbState(bool refresh) {
+    const auto *group = instance_->currentGroup();
+    if (!group) {
+        xkb_.resetXkbState();
+        return nullptr;
+    }
+    const auto inputMethod = instance_->owner->inputMethod(ic_);
+    return xkb_.customState(customLayoutFor(group->layoutFor(inputMethod), inputMethod),
+                            group->defaultLayout(), instance_->keyboard, ic_->display(), refresh);
 }
 
 void InputState::copyTo(InputContextProperty *other) {

@@ -3,6 +3,8 @@
 // The instance's property "inputState" of every input context, and the guard that turns changes
 // of a context's input method into one switch event.
 
+#include "xkbkeyboard.h"
+
 #include <kemro/core/event.h>
 #include <kemro/core/inputcontextproperty.h>
 #include <kemro/utils/eventloop.h>
@@ -37,6 +39,15 @@ public:
     /// Forgets the hotkey and Compose bookkeeping of the keys typed so far.
     void reset();
 
+    /// The Compose state and the keyboard state of the context's own layout.
+    XkbContextState &xkb() { return xkb_; }
+    /// The state of the layout that the context's input method asks for in the current group,
+    /// made afresh when that layout changed or `refresh` is set; null while the display's layout
+    /// applies.
+    xkb_state *customXkbState(bool refresh);
+    /// Back to the display's layout until `customXkbState` asks again.
+    void resetXkbState() { xkb_.resetXkbState(); }
+
     void showInputMethodInformation(const std::string &text);
     /// Clears the popup unless the engine put something into the panel meanwhile.
     void hideInputMethodInfo();
@@ -54,12 +65,10 @@ public:
     std::string deactivating;
 
 private:
-    // No Compose state until the instance has a Compose table.
-    void resetCompose() {}
-
     std::string localInputMethod_;
     InstancePrivate *instance_;
     InputContext *ic_;
+    XkbContextState xkb_;
     std::unique_ptr<EventSourceTime> infoTimer_;
     std::string infoText_;
     bool active_;

@@ -74,9 +74,7 @@ const char *InstanceQuietQuit::what() const noexcept { return "quiet quit"; }
 
 InstancePrivate::InstancePrivate(Instance *owner)
     : owner(owner), idleSince(now(CLOCK_MONOTONIC)),
-      inputStateFactory([this](InputContext &ic) { return new InputState(this, &ic); }) {
-    openKeyboardContext();
-}
+      inputStateFactory([this](InputContext &ic) { return new InputState(this, &ic); }) {}
 
 std::pair<std::unordered_set<std::string>, std::unordered_set<std::string>>
 InstancePrivate::overrideAddons() {

@@ -5,10 +5,11 @@
 // instance_switching.cpp (which input method a context uses, and switching it),
 // instance_hotkeys.cpp (the switching hotkeys and group navigation), instance_services.cpp (the
 // filters, saving, the signal pipe, restarting and the other services),
-// instance_defaultgroup.cpp (the first groups and the default focus group), and inputstate.cpp
-// (the per-context state).
+// instance_defaultgroup.cpp (the first groups and the default focus group), instance_keyboard.cpp
+// (keyboard layouts and Compose), and inputstate.cpp (the per-context state).
 
 #include "instanceargument.h"
+#include "xkbkeyboard.h"
 
 #include <kemro/core/addonmanager.h>
 #include <kemro/core/globalconfig.h>
@@ -72,15 +73,17 @@ public:
     void showTip(const std::string &id, const std::string &appName, const std::string &icon,
                  const std::string &summary, const std::string &body, int timeout);
 
-    // Keyboard layouts and Compose come with their own aspect. Until then these do what the
-    // instance does without them: no keyboard context and no Compose table, and no context ever
-    // has a layout of its own.
-    void openKeyboardContext() {}
-    void translateThroughCustomLayout(KeyEvent & /*event*/) {}
-    void commitThroughCustomLayout(KeyEvent & /*event*/) {}
-    void feedCustomLayout(KeyEvent & /*event*/) {}
-    void refreshCustomLayout(InputContext * /*ic*/) {}
-    void resetKeyboardLayouts() {}
+    // The keyboard layouts of the contexts' own: instance_keyboard.cpp.
+    /// Before the engines: the key through the layout that the context's input method asks for.
+    void translateThroughCustomLayout(KeyEvent &event);
+    /// After the engine declined it: the character that layout gives, typed by the core.
+    void commitThroughCustomLayout(KeyEvent &event);
+    /// After the dispatch: the key's code reaches the layout's state, filtered or not.
+    void feedCustomLayout(KeyEvent &event);
+    /// On activation: the layout of the new input method, with the display's modifiers.
+    void refreshCustomLayout(InputContext *ic);
+    /// Forgets every keymap and every context's layout state, as a configuration reload must.
+    void resetKeyboardLayouts();
 
     // The switching hotkeys and the group hand-over: instance_hotkeys.cpp.
     void handleSwitchingHotkeys(KeyEvent &event);
@@ -128,6 +131,9 @@ public:
     InputMethodManager imManager{&addonManager};
     UserInterfaceManager uiManager{&addonManager};
     GlobalConfig globalConfig;
+    // Reads the configuration's keymap options; every context's keyboard and Compose state holds
+    // its own references to the keymaps and the table, so contexts may outlive it.
+    XkbKeyboard keyboard{globalConfig};
     // The watchers go before the tables they live in.
     std::unordered_map<EventType, PhaseTables> eventHandlers;
     std::vector<EventWatcher> eventWatchers;

@@ -154,6 +154,8 @@ public:
     void applyKeyMask(const XkbStateMask &display);
     /// The modifiers in effect, in the display's bits.
     std::uint32_t effectiveModifiers() const;
+    /// The state's own held, latched and locked modifiers.
+    XkbStateMask modifiers() const;
     /// The key that the layout gives for the code of `rawKey`, with the modifiers in effect as
     /// its states, and the repeat bit kept when the code repeats.
     Key translate(const Key &rawKey) const;

@@ -160,6 +160,13 @@ std::uint32_t XkbContextState::effectiveModifiers() const {
     return xkb_state_serialize_mods(customState_.get(), XKB_STATE_MODS_EFFECTIVE);
 }
 
+XkbStateMask XkbContextState::modifiers() const {
+    auto *state = customState_.get();
+    return {xkb_state_serialize_mods(state, XKB_STATE_MODS_DEPRESSED),
+            xkb_state_serialize_mods(state, XKB_STATE_MODS_LATCHED),
+            xkb_state_serialize_mods(state, XKB_STATE_MODS_LOCKED)};
+}
+
 Key XkbContextState::translate(const Key &rawKey) const {
     auto *state = customState_.get();
     const auto code = static_cast<xkb_keycode_t>(rawKey.code());

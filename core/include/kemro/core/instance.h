@@ -5,11 +5,13 @@
 #include <kemro/core/inputmethodmode.h>
 #include <kemro/utils/connectableobject.h>
 #include <kemro/utils/handlertable.h>
+#include <kemro/utils/keysym.h>
 
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace kemro {
@@ -208,6 +210,27 @@ public:
     /// Names the context's input method in its input panel for a second, when configured to.
     void showInputMethodInformation(InputContext *ic);
     void showCustomInputMethodInformation(InputContext *ic, const std::string &text);
+
+    /// A front end reports the keyboard of `display`. A change drops the keymaps made with the
+    /// earlier values, and the layouts of the contexts that may use them are made again.
+    void setXkbParameters(const std::string &display, const std::string &rules,
+                          const std::string &model, const std::string &options);
+    /// The modifiers that `display` reports held, latched and locked, for the contexts' own
+    /// layouts.
+    void updateXkbStateMask(const std::string &display, std::uint32_t depressedMods,
+                            std::uint32_t latchedMods, std::uint32_t lockedMods);
+    void clearXkbStateMask(const std::string &display);
+
+    /// What the process locale's Compose table makes of `keyval` in the context's sequence:
+    /// 0 when Compose does not handle the key, the code point of the composed character, or
+    /// all bits set when it took the key without output.
+    std::uint32_t processCompose(InputContext *ic, KeySym keyval);
+    /// "" when Compose does not handle the key, no value when it took the key without output,
+    /// otherwise the composed text.
+    std::optional<std::string> processComposeString(InputContext *ic, KeySym keyval);
+    bool isComposing(InputContext *ic);
+    /// Forgets the context's sequence in progress.
+    void resetCompose(InputContext *ic);
 
     /// The first focus group with the best positive score for the display hint, or null.
     FocusGroup *defaultFocusGroup(const std::string &displayHint = {});
