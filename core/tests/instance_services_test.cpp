@@ -13,6 +13,7 @@
 #include <kemro/core/inputpanel.h>
 #include <kemro/core/instance.h>
 #include <kemro/core/text.h>
+#include <kemro/testing/groupprofile.h>
 #include <kemro/testing/hostinstance.h>
 #include <kemro/testing/logcapture.h>
 
@@ -36,24 +37,10 @@ using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::Not;
 
-/// A profile of the groups in order, each with the same items.
-std::string profile(const std::vector<std::string> &groups, const std::vector<std::string> &items) {
-    std::string text;
-    std::string order = "[GroupOrder]\n";
-    for (std::size_t i = 0; i < groups.size(); ++i) {
-        const auto section = "[Groups/" + std::to_string(i);
-        text += section + "]\nName=" + groups[i] + "\nDefault Layout=us\nDefaultIM=test-im\n";
-        for (std::size_t j = 0; j < items.size(); ++j) {
-            text += section + "/Items/" + std::to_string(j) + "]\nName=" + items[j] + "\n";
-        }
-        order += std::to_string(i) + "=" + groups[i] + "\n";
-    }
-    return text + order;
-}
-
-const std::string threeGroups = profile({"A", "B", "C"}, {"keyboard-us", "test-im"});
+const std::string threeGroups = test::groupProfile({"A", "B", "C"}, {"keyboard-us", "test-im"});
 // With a third input method of the test engine.
-const std::string threeInputMethods = profile({"A"}, {"keyboard-us", "test-im", "test-im2"});
+const std::string threeInputMethods =
+    test::groupProfile({"A"}, {"keyboard-us", "test-im", "test-im2"});
 
 using Tips = std::vector<std::string>;
 

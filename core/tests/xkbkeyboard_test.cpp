@@ -3,6 +3,7 @@
 #include <kemro/core/globalconfig.h>
 #include <kemro/testing/environment.h>
 #include <kemro/testing/initext.h>
+#include <kemro/testing/keyboardenvironment.h>
 #include <kemro/testing/logcapture.h>
 #include <kemro/testing/tempdir.h>
 
@@ -41,17 +42,8 @@ public:
                          std::optional<std::string> composeFile = std::nullopt,
                          std::optional<std::string> localeDir = std::nullopt)
         : paths_(test::isolatePaths(home_.path(), home_.path())),
-          keyboard_({{"LC_ALL", std::nullopt},
-                     {"LC_CTYPE", std::nullopt},
-                     {"LANG", std::move(locale)},
-                     {"XCOMPOSEFILE", std::move(composeFile)},
-                     {"XLOCALEDIR", std::move(localeDir)},
-                     {"XKB_CONFIG_ROOT", std::nullopt},
-                     {"XKB_DEFAULT_RULES", std::nullopt},
-                     {"XKB_DEFAULT_MODEL", std::nullopt},
-                     {"XKB_DEFAULT_LAYOUT", std::nullopt},
-                     {"XKB_DEFAULT_VARIANT", std::nullopt},
-                     {"XKB_DEFAULT_OPTIONS", std::nullopt}}) {}
+          keyboard_(test::isolateKeyboard(std::move(locale), std::move(composeFile),
+                                          std::move(localeDir))) {}
 
     const test::TempDir &home() const { return home_; }
 
