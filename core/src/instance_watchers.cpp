@@ -4,6 +4,7 @@
 
 #include "inputstate.h"
 #include "instanceprivate.h"
+#include "keytrace.h"
 
 #include <kemro/core/addoninstance.h>
 #include <kemro/core/inputcontext.h>
@@ -21,8 +22,6 @@
 namespace kemro {
 
 namespace {
-
-KEMRO_DEFINE_LOG_CATEGORY(keyTrace, "key_trace")
 
 // Reserved-first runs first and reserved-last last, around the three public phases.
 constexpr std::array dispatchOrder = {
