@@ -12,8 +12,9 @@
 //   `extern template class KEMRO_EXPORT ...` beside the configuration class and instantiated in its
 //   source, so that an addon that reads or edits such an option uses the core's copy and its
 //   behaviour cannot drift from the core's.
-// - every instance of `AddonFunctionSignatureAdaptor`: `callWithSignature` tests a plug-in's adaptor
-//   with dynamic_cast against the caller's instance, so both must be one type to the process.
+// - every instance of `AddonFunctionSignatureAdaptor`: `callWithSignature` tests a plug-in's
+//   adaptor with dynamic_cast against the caller's instance, so both must be one type to the
+//   process.
 // No other template instance is exported. Classes tested with dynamic_cast across the library
 // boundary have an out-of-line virtual destructor in the core, so that their type information is
 // unique.
