@@ -23,8 +23,8 @@ constexpr std::uint64_t chainEntrySize = 12;
 constexpr std::uint64_t imageEntrySize = 8;
 constexpr std::uint32_t maxDirectories = 4096;
 constexpr std::size_t maxNameLength = 1024;
-// The writer we read marks an empty bucket and the end of a chain with all bits set; the format
-// says 0. Both end the walk.
+// gtk-update-icon-cache marks an empty bucket and the end of a chain with all bits set, other
+// writers with 0. Both end the walk.
 constexpr std::uint32_t endOfChainMarker = 0xFFFFFFFF;
 
 bool endsChain(std::uint32_t offset) { return offset == 0 || offset == endOfChainMarker; }
