@@ -29,7 +29,7 @@ namespace {
 class ConfigHome {
 public:
     ConfigHome() {
-        if (std::getenv("KEMRO_CONFIG_HOME") || std::getenv("XDG_CONFIG_HOME")) {
+        if (isChosen("KEMRO_CONFIG_HOME") || isChosen("XDG_CONFIG_HOME")) {
             return;
         }
         const char *tmp = std::getenv("TMPDIR");
@@ -49,6 +49,12 @@ public:
     ConfigHome &operator=(const ConfigHome &) = delete;
 
 private:
+    /// As the libraries read these variables, an empty or relative value counts as unset.
+    static bool isChosen(const char *variable) {
+        const char *value = std::getenv(variable);
+        return value && value[0] == '/';
+    }
+
     std::string path_;
 };
 
