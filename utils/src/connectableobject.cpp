@@ -1,31 +1,15 @@
 #include <kemro/utils/connectableobject.h>
 
+#include "signaltable.h"
+
 #include <optional>
 #include <string>
-#include <unordered_map>
 
 namespace kemro {
-namespace {
-
-struct SignalKeyHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view name) const noexcept { return SignalKey::hashOf(name); }
-    std::size_t operator()(const SignalKey &key) const noexcept { return key.hash; }
-};
-
-struct SignalKeyEqual {
-    using is_transparent = void;
-    static std::string_view nameOf(std::string_view name) noexcept { return name; }
-    static std::string_view nameOf(const SignalKey &key) noexcept { return key.name; }
-    bool operator()(const auto &a, const auto &b) const noexcept { return nameOf(a) == nameOf(b); }
-};
-
-} // namespace
 
 class ConnectableObjectPrivate {
 public:
-    std::unordered_map<std::string, std::unique_ptr<SignalBase>, SignalKeyHash, SignalKeyEqual>
-        signals;
+    SignalTable signals;
     bool destroyed = false;
     std::optional<SignalAdaptor<ConnectableObject::Destroyed>> destroyedAdaptor;
 };
@@ -49,19 +33,31 @@ SignalBase *ConnectableObject::findSignal(std::string_view name) const {
 }
 
 SignalBase *ConnectableObject::findSignal(const SignalKey &key) const {
-    const auto found = d_->signals.find(key);
-    return found == d_->signals.end() ? nullptr : found->second.get();
+    const auto *slot = d_->signals.find(key);
+    return slot ? slot->signal.get() : nullptr;
+}
+
+void *ConnectableObject::findTyped(const SignalKey &key, const std::type_info &type,
+                                   void *(*cast)(SignalBase *)) const {
+    auto *slot = d_->signals.find(key);
+    if (!slot) {
+        return nullptr;
+    }
+    if (slot->lastKey != &key || slot->lastType != &type) {
+        slot->lastTyped = cast(slot->signal.get());
+        slot->lastKey = &key;
+        slot->lastType = &type;
+    }
+    return slot->lastTyped;
 }
 
 void ConnectableObject::_registerSignal(std::string name, std::unique_ptr<SignalBase> signal) {
-    d_->signals.try_emplace(std::move(name), std::move(signal));
+    d_->signals.insert(std::move(name), std::move(signal));
 }
 
 void ConnectableObject::_unregisterSignal(std::string_view name) {
-    if (const auto found = d_->signals.find(name); found != d_->signals.end()) {
-        // The signal dies only after it has left the map, since its handlers' captures may use it.
-        const auto released = d_->signals.extract(found);
-    }
+    // The signal dies only after it has left the table, since its handlers' captures may use it.
+    const auto released = d_->signals.extract(name);
 }
 
 } // namespace kemro

@@ -4,7 +4,9 @@
 #include <gmock/gmock.h>
 
 #include <map>
+#include <memory>
 #include <optional>
+#include <string>
 
 namespace kemro {
 namespace {
@@ -167,6 +169,56 @@ TEST(ConnectableObject, UnknownAndMistypedSignalsAreInert) {
         EXPECT_EQ(object->emit<Impostor::Changed>(1), 0);
     }
     EXPECT_NE(owner.findSignal("Owner::Changed"), nullptr);
+}
+
+TEST(ConnectableObject, ANameRegisteredAgainWithAnotherSignatureIsFoundAsThatOne) {
+    Owner owner;
+    int runs = 0;
+    owner.connect<Owner::Changed>([&] { ++runs; });
+    owner.emit<Owner::Changed>();
+    owner.changed.reset();
+    owner.registerSignal<Impostor::Changed>();
+    owner.emit<Owner::Changed>();
+    EXPECT_FALSE(owner.connect<Owner::Changed>([&] { ++runs; }).connected());
+    EXPECT_TRUE(owner.connect<Impostor::Changed>([](int n) { return n + 1; }).connected());
+    EXPECT_EQ(owner.emit<Impostor::Changed>(1), 2);
+    EXPECT_EQ(runs, 1);
+}
+
+TEST(ConnectableObject, FindsEachSignalByNameWhileOthersComeAndGo) {
+    class Many : public ConnectableObject {
+    public:
+        using ConnectableObject::_registerSignal;
+        using ConnectableObject::_unregisterSignal;
+    } many;
+    std::map<std::string, SignalBase *> registered;
+    const auto add = [&](int i) {
+        auto signal = std::make_unique<Signal<void()>>();
+        registered[std::to_string(i)] = signal.get();
+        many._registerSignal(std::to_string(i), std::move(signal));
+    };
+    const auto expectFound = [&] {
+        for (int i = 0; i < 100; ++i) {
+            const auto found = registered.find(std::to_string(i));
+            EXPECT_EQ(many.findSignal(std::to_string(i)),
+                      found == registered.end() ? nullptr : found->second)
+                << i;
+        }
+    };
+    for (int i = 0; i < 100; ++i) {
+        add(i);
+    }
+    expectFound();
+    for (int i = 0; i < 100; i += 3) {
+        many._unregisterSignal(std::to_string(i));
+        registered.erase(std::to_string(i));
+    }
+    expectFound();
+    for (int i = 0; i < 100; i += 3) {
+        add(i);
+    }
+    expectFound();
+    EXPECT_NE(many.findSignal("ConnectableObject::Destroyed"), nullptr);
 }
 
 TEST(ConnectableObject, RegisteringANameAgainKeepsItsConnections) {

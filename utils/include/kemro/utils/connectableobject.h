@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <utility>
 
 /// Declares the signal kind `Class::Name` inside `Class`; the last argument is the signature of
@@ -107,9 +108,18 @@ private:
 
     template <typename Kind>
     auto *signalOf() const {
+        using Typed = TypedSignal<typename Kind::Signature>;
         static constexpr SignalKey key(Kind::name);
-        return dynamic_cast<TypedSignal<typename Kind::Signature> *>(findSignal(key));
+        return static_cast<Typed *>(findTyped(key, typeid(Typed), [](SignalBase *signal) -> void * {
+            return dynamic_cast<Typed *>(signal);
+        }));
     }
+
+    /// The signal registered under `key`'s name as `type`, or null; `cast` converts it, or gives
+    /// null for another type. `key` and `type` must live as long as the program: the signal's
+    /// entry remembers them, so that the next lookup of the same kind skips the name and the cast.
+    void *findTyped(const SignalKey &key, const std::type_info &type,
+                    void *(*cast)(SignalBase *)) const;
 
     std::unique_ptr<ConnectableObjectPrivate> d_;
 };
