@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdlib>
 #include <new>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -44,6 +45,33 @@ TEST(Allocations, AnEmissionAllocatesOnlyItsSnapshot) {
         signal.connect([large = std::array<int, 32>{i}] { return large[0]; });
     }
     EXPECT_EQ(allocationsOf([&] { signal(); }), 1);
+}
+
+TEST(Allocations, ALargeTableReusesItsSnapshotUnlessTwoEmissionsOverlap) {
+    Signal<void()> signal;
+    std::vector<int> trace;
+    trace.reserve(1000);
+    bool nest = false;
+    for (int i = 0; i < 100; ++i) {
+        signal.connect([&, i] {
+            trace.push_back(i);
+            if (i == 50 && std::exchange(nest, false)) {
+                signal();
+            }
+        });
+    }
+    signal();
+    EXPECT_EQ(allocationsOf([&] { signal(); }), 0);
+    trace.clear();
+    nest = true;
+    EXPECT_EQ(allocationsOf([&] { signal(); }), 1);
+    std::vector<int> expected;
+    for (const auto &[from, to] : {std::pair{0, 50}, {0, 99}, {51, 99}}) {
+        for (int i = from; i <= to; ++i) {
+            expected.push_back(i);
+        }
+    }
+    EXPECT_EQ(trace, expected);
 }
 
 TEST(Allocations, AnEmissionToAFewDozenHandlersAllocatesNothing) {

@@ -72,6 +72,15 @@ public:
     }
     void forgetEntries() noexcept { entries_.clear(); }
 
+    /// The buffer that a large view copies the entries into, with the room of earlier views; empty
+    /// while another view holds it, so that every view has a snapshot of its own.
+    std::vector<NodeBase *> takeBuffer() noexcept { return std::move(buffer_); }
+    void giveBackBuffer(std::vector<NodeBase *> buffer) noexcept {
+        if (buffer.capacity() > buffer_.capacity()) {
+            buffer_ = std::move(buffer);
+        }
+    }
+
     /// In the order of their registration; contiguous, so that a view copies them at once.
     std::span<NodeBase *const> entries() const noexcept { return entries_; }
 
@@ -85,6 +94,7 @@ private:
     }
 
     std::vector<NodeBase *> entries_;
+    std::vector<NodeBase *> buffer_;
     // Taken out of the table during a view, freed when the last view ends.
     NodeBase *retired_ = nullptr;
     std::size_t views_ = 0;
@@ -146,7 +156,8 @@ public:
 
         iterator() = default;
 
-        T &operator*() const noexcept { return *(*position_)->handler; }
+        // Every entry of a table of `T` is a `Node<T>`.
+        T &operator*() const noexcept { return *static_cast<Node *>(*position_)->handler; }
         T *operator->() const noexcept { return &**this; }
         iterator &operator++() noexcept { return *this = iterator(position_ + 1, end_); }
         iterator operator++(int) noexcept { return std::exchange(*this, {position_ + 1, end_}); }
@@ -154,10 +165,10 @@ public:
 
     private:
         friend class HandlerTableView;
-        using Position = Node *const *;
+        using Position = handlertable::NodeBase *const *;
 
         iterator(Position from, Position end) noexcept : position_(from), end_(end) {
-            while (position_ != end_ && !(*position_)->handler) {
+            while (position_ != end_ && !static_cast<Node *>(*position_)->handler) {
                 ++position_;
             }
         }
@@ -170,6 +181,7 @@ public:
     HandlerTableView() noexcept {} // NOLINT(modernize-use-equals-default)
     ~HandlerTableView() {
         if (core_) {
+            core_->giveBackBuffer(std::move(heap_));
             handlertable::Core::endView(core_);
         }
     }
@@ -190,23 +202,22 @@ private:
 
     explicit HandlerTableView(handlertable::Core *core) {
         const auto entries = core->entries();
-        Node **storage = inline_.data();
+        handlertable::NodeBase **storage = inline_.data();
         if (entries.size() > inlineSize) {
+            heap_ = core->takeBuffer();
             heap_.resize(entries.size());
             storage = heap_.data();
         }
-        // Every entry of a table of `T` is a `Node<T>`.
-        std::ranges::transform(entries, storage,
-                               [](auto *node) { return static_cast<Node *>(node); });
+        std::ranges::copy(entries, storage);
         nodes_ = {storage, entries.size()};
         core->beginView();
         core_ = core;
     }
 
     handlertable::Core *core_ = nullptr;
-    std::span<Node *const> nodes_;
-    std::vector<Node *> heap_;
-    std::array<Node *, inlineSize> inline_;
+    std::span<handlertable::NodeBase *const> nodes_;
+    std::vector<handlertable::NodeBase *> heap_;
+    std::array<handlertable::NodeBase *, inlineSize> inline_;
 };
 
 /// Handlers in the order of their registration, each owned by whoever registered it.
