@@ -37,25 +37,26 @@ SignalBase *ConnectableObject::findSignal(const SignalKey &key) const {
     return slot ? slot->signal.get() : nullptr;
 }
 
-void *ConnectableObject::findTyped(const SignalKey &key, const std::type_info &type,
-                                   void *(*cast)(SignalBase *)) const {
-    auto *slot = d_->signals.find(key);
+void *ConnectableObject::findTyped(const SignalKind &kind) const {
+    auto *slot = d_->signals.find(kind.key);
     if (!slot) {
         return nullptr;
     }
-    if (slot->lastKey != &key || slot->lastType != &type) {
-        slot->lastTyped = cast(slot->signal.get());
-        slot->lastKey = &key;
-        slot->lastType = &type;
+    // Each kind's key lives in its own `SignalKind`, so its address stands for the type too.
+    if (slot->lastKey != &kind.key) {
+        slot->lastTyped = kind.cast(slot->signal.get());
+        slot->lastKey = &kind.key;
     }
     return slot->lastTyped;
 }
 
 void ConnectableObject::_registerSignal(std::string name, std::unique_ptr<SignalBase> signal) {
+    forgetLastKind();
     d_->signals.insert(std::move(name), std::move(signal));
 }
 
 void ConnectableObject::_unregisterSignal(std::string_view name) {
+    forgetLastKind();
     // The signal dies only after it has left the table, since its handlers' captures may use it.
     const auto released = d_->signals.extract(name);
 }

@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <memory>
 #include <string>
-#include <typeinfo>
 #include <vector>
 
 namespace kemro {
@@ -22,7 +21,6 @@ public:
         std::string name;
         std::unique_ptr<SignalBase> signal;
         const SignalKey *lastKey = nullptr;
-        const std::type_info *lastType = nullptr;
         void *lastTyped = nullptr;
     };
 

@@ -118,6 +118,33 @@ TEST(Signal, CombinersMakeTheResult) {
     EXPECT_EQ(owner.emit<Owner::Count>(), 7);
 }
 
+struct LastOrMinusOne {
+    int operator()(const auto &handlers, auto run) const {
+        int last = -1;
+        for (const auto &handler : handlers) {
+            last = run(handler);
+        }
+        return last;
+    }
+};
+
+class Counter : public ConnectableObject {
+public:
+    KEMRO_DECLARE_SIGNAL(Counter, Count, int());
+    SignalAdaptor<Count, LastOrMinusOne> count{this};
+};
+
+TEST(Signal, ACombinerAnswersForNoHandlersToo) {
+    Counter counter;
+    Signal<int(), LastOrMinusOne> direct;
+    EXPECT_EQ(direct(), -1);
+    EXPECT_EQ(counter.emit<Counter::Count>(), -1);
+    direct.connect([] { return 2; }).disconnect();
+    counter.connect<Counter::Count>([] { return 2; }).disconnect();
+    EXPECT_EQ(direct(), -1);
+    EXPECT_EQ(counter.emit<Counter::Count>(), -1);
+}
+
 TEST(Connection, CopiesShareOneConnectionAndMayOutliveTheSignal) {
     ScopedConnection survivor;
     {
@@ -182,6 +209,18 @@ TEST(ConnectableObject, ANameRegisteredAgainWithAnotherSignatureIsFoundAsThatOne
     EXPECT_FALSE(owner.connect<Owner::Changed>([&] { ++runs; }).connected());
     EXPECT_TRUE(owner.connect<Impostor::Changed>([](int n) { return n + 1; }).connected());
     EXPECT_EQ(owner.emit<Impostor::Changed>(1), 2);
+    EXPECT_EQ(runs, 1);
+}
+
+TEST(ConnectableObject, ASignalRegisteredAfterAnEmitIsFound) {
+    Owner owner;
+    owner.changed.reset();
+    int runs = 0;
+    EXPECT_FALSE(owner.connect<Owner::Changed>([&] { ++runs; }).connected());
+    owner.emit<Owner::Changed>();
+    owner.registerSignal<Owner::Changed>();
+    EXPECT_TRUE(owner.connect<Owner::Changed>([&] { ++runs; }).connected());
+    owner.emit<Owner::Changed>();
     EXPECT_EQ(runs, 1);
 }
 

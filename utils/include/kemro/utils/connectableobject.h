@@ -8,7 +8,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <typeinfo>
 #include <utility>
 
 /// Declares the signal kind `Class::Name` inside `Class`; the last argument is the signature of
@@ -106,22 +105,37 @@ private:
     template <typename Kind, typename Combiner>
     friend class SignalAdaptor;
 
+    /// What finding one kind of signal needs. Each kind has one, for as long as the program runs,
+    /// so its address (and its key's) stands for the kind: name and type.
+    struct SignalKind {
+        SignalKey key;
+        /// The signal as the kind's type, or null for another type.
+        void *(*cast)(SignalBase *);
+    };
+
     template <typename Kind>
     auto *signalOf() const {
         using Typed = TypedSignal<typename Kind::Signature>;
-        static constexpr SignalKey key(Kind::name);
-        return static_cast<Typed *>(findTyped(key, typeid(Typed), [](SignalBase *signal) -> void * {
-            return dynamic_cast<Typed *>(signal);
-        }));
+        static constexpr SignalKind kind{SignalKey(Kind::name), [](SignalBase *signal) -> void * {
+                                             return dynamic_cast<Typed *>(signal);
+                                         }};
+        // Most uses of an object's signals repeat one kind, which then needs no call.
+        if (lastKind_ != &kind) {
+            lastSignal_ = findTyped(kind);
+            lastKind_ = &kind;
+        }
+        return static_cast<Typed *>(lastSignal_);
     }
 
-    /// The signal registered under `key`'s name as `type`, or null; `cast` converts it, or gives
-    /// null for another type. `key` and `type` must live as long as the program: the signal's
-    /// entry remembers them, so that the next lookup of the same kind skips the name and the cast.
-    void *findTyped(const SignalKey &key, const std::type_info &type,
-                    void *(*cast)(SignalBase *)) const;
+    /// The signal registered under the kind's name as the kind's type, or null.
+    void *findTyped(const SignalKind &kind) const;
+    /// Registering and unregistering change what a kind finds.
+    void forgetLastKind() noexcept { lastKind_ = nullptr; }
 
     std::unique_ptr<ConnectableObjectPrivate> d_;
+    // The kind found last, and its signal (or null).
+    mutable const SignalKind *lastKind_ = nullptr;
+    mutable void *lastSignal_ = nullptr;
 };
 
 /// Keeps one kind of signal registered on an object for as long as it lives.

@@ -109,9 +109,20 @@ public:
     /// Runs the handlers in the order of their connection, each on a copy of its callable and all
     /// with the same arguments. A handler may connect and disconnect freely, or destroy the signal:
     /// new handlers wait for the next emission, and disconnected ones do not run.
-    virtual Ret operator()(const Args &...args) = 0;
+    Ret operator()(const Args &...args) {
+        if (defaultWhenEmpty_ && handlers_.empty()) {
+            return Ret();
+        }
+        return emitAll(args...);
+    }
 
 protected:
+    /// `defaultWhenEmpty`: the combiner gives `Ret()` when no handler runs, so that an emission
+    /// without handlers may skip it.
+    explicit TypedSignal(bool defaultWhenEmpty) noexcept : defaultWhenEmpty_(defaultWhenEmpty) {}
+
+    virtual Ret emitAll(const Args &...args) = 0;
+
     template <typename Combiner>
     Ret emitWith(Combiner combiner, const Args &...args) {
         return combiner(handlers_.view(),
@@ -138,6 +149,7 @@ private:
     };
 
     HandlerTable<std::unique_ptr<const Invoker>> handlers_;
+    const bool defaultWhenEmpty_;
 };
 
 /// A list of handlers that are called together. Not thread-safe.
@@ -148,14 +160,19 @@ class Signal;
 template <typename Ret, typename... Args, typename Combiner>
 class KEMRO_EXPORT Signal<Ret(Args...), Combiner> final : public TypedSignal<Ret(Args...)> {
 public:
-    Signal() = default;
-    explicit Signal(Combiner combiner) : combiner_(std::move(combiner)) {}
+    Signal() : TypedSignal<Ret(Args...)>(defaultWhenEmpty) {}
+    explicit Signal(Combiner combiner)
+        : TypedSignal<Ret(Args...)>(defaultWhenEmpty), combiner_(std::move(combiner)) {}
     // The handlers go while the signal is still whole, since their captures may use it.
     ~Signal() override { this->disconnectAll(); }
 
-    Ret operator()(const Args &...args) override { return this->emitWith(combiner_, args...); }
+protected:
+    Ret emitAll(const Args &...args) override { return this->emitWith(combiner_, args...); }
 
 private:
+    // Another combiner may answer something else for no handlers.
+    static constexpr bool defaultWhenEmpty = std::is_same_v<Combiner, LastValue<Ret>>;
+
     [[no_unique_address]] Combiner combiner_{};
 };
 
