@@ -1,4 +1,5 @@
 #include <kemro/platform/applescript.h>
+#include <kemro/platform/files.h>
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -26,15 +27,8 @@ ErrorDictionary error(std::string message, std::int64_t number) {
 /// Everything the descriptor yields until its end, closing it.
 std::string readAll(int fd) {
     std::string text;
-    std::array<char, 4096> buffer;
-    for (;;) {
-        const auto got = read(fd, buffer.data(), buffer.size());
-        if (got > 0) {
-            text.append(buffer.data(), static_cast<std::size_t>(got));
-        } else if (got == 0 || errno != EINTR) {
-            break;
-        }
-    }
+    // What came before a failed read is still the script's output.
+    readToEnd(fd, text);
     close(fd);
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
         text.pop_back();

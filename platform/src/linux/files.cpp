@@ -148,6 +148,20 @@ bool commit(int fd, const std::string &temporary, const std::string &path) {
 
 } // namespace
 
+std::error_code readToEnd(int fd, std::string &text) {
+    std::array<char, 8192> buffer;
+    for (;;) {
+        const auto got = read(fd, buffer.data(), buffer.size());
+        if (got > 0) {
+            text.append(buffer.data(), static_cast<std::size_t>(got));
+        } else if (got == 0) {
+            return {};
+        } else if (errno != EINTR) {
+            return lastError();
+        }
+    }
+}
+
 std::variant<std::string, std::error_code> readWholeFile(const std::string &path, Links links) {
     const Descriptor file(
         open(path.c_str(), O_RDONLY | O_CLOEXEC | (links == Links::refuse ? O_NOFOLLOW : 0)));
@@ -155,17 +169,10 @@ std::variant<std::string, std::error_code> readWholeFile(const std::string &path
         return lastError();
     }
     std::string text;
-    std::array<char, 8192> buffer;
-    for (;;) {
-        const auto got = read(file.get(), buffer.data(), buffer.size());
-        if (got > 0) {
-            text.append(buffer.data(), static_cast<std::size_t>(got));
-        } else if (got == 0) {
-            return text;
-        } else if (errno != EINTR) {
-            return lastError();
-        }
+    if (const auto error = readToEnd(file.get(), text)) {
+        return error;
     }
+    return text;
 }
 
 std::optional<std::string> readExistingFile(const std::string &path) {
