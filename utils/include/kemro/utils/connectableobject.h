@@ -120,7 +120,7 @@ private:
                                              return dynamic_cast<Typed *>(signal);
                                          }};
         // Most uses of an object's signals repeat one kind, which then needs no call.
-        if (lastKind_ != &kind) {
+        if (lastKind_ != &kind) [[unlikely]] {
             lastSignal_ = findTyped(kind);
             lastKind_ = &kind;
         }

@@ -42,6 +42,9 @@ struct Node final : NodeBase {
 /// needs atomics: a table is used by one thread at a time.
 class Core {
 public:
+    /// `tableSize` is kept equal to the number of entries for as long as the table lives.
+    explicit Core(std::size_t *tableSize) noexcept : tableSize_(tableSize) {}
+
     void pin() noexcept { ++users_; }
     static void unpin(Core *core) noexcept {
         if (--core->users_ == 0) {
@@ -60,8 +63,14 @@ public:
         unpin(core);
     }
 
-    void add(NodeBase *node) { entries_.push_back(node); }
-    void remove(NodeBase *node) noexcept { std::erase(entries_, node); }
+    void add(NodeBase *node) {
+        entries_.push_back(node);
+        publishSize();
+    }
+    void remove(NodeBase *node) noexcept {
+        std::erase(entries_, node);
+        publishSize();
+    }
     /// The node's handler is gone; a view taken before may still point at the node.
     void retire(NodeBase *node) noexcept {
         if (views_ == 0) {
@@ -70,7 +79,11 @@ public:
             node->nextRetired = std::exchange(retired_, node);
         }
     }
-    void forgetEntries() noexcept { entries_.clear(); }
+    /// The table is going: its entries stay until their owners let go of them.
+    void forgetTable() noexcept {
+        entries_.clear();
+        tableSize_ = nullptr;
+    }
 
     /// The buffer that a large view copies the entries into, with the room of earlier views; empty
     /// while another view holds it, so that every view has a snapshot of its own.
@@ -87,6 +100,12 @@ public:
 private:
     ~Core() = default;
 
+    void publishSize() noexcept {
+        if (tableSize_) {
+            *tableSize_ = entries_.size();
+        }
+    }
+
     void freeRetired() noexcept {
         while (retired_) {
             delete std::exchange(retired_, retired_->nextRetired);
@@ -97,6 +116,7 @@ private:
     std::vector<NodeBase *> buffer_;
     // Taken out of the table during a view, freed when the last view ends.
     NodeBase *retired_ = nullptr;
+    std::size_t *tableSize_;
     std::size_t views_ = 0;
     std::size_t users_ = 0;
 };
@@ -227,7 +247,7 @@ public:
     HandlerTable() = default;
     ~HandlerTable() {
         if (core_) {
-            core_->forgetEntries();
+            core_->forgetTable();
             handlertable::Core::unpin(core_);
         }
     }
@@ -237,7 +257,7 @@ public:
 
     [[nodiscard]] std::unique_ptr<HandlerTableEntry<T>> add(T handler) {
         if (!core_) {
-            core_ = new handlertable::Core;
+            core_ = new handlertable::Core(&size_);
             core_->pin();
         }
         auto node = std::make_unique<handlertable::Node<T>>(std::move(handler));
@@ -253,11 +273,13 @@ public:
         }
         return HandlerTableView<T>(core_);
     }
-    std::size_t size() const noexcept { return core_ ? core_->entries().size() : 0; }
-    bool empty() const noexcept { return size() == 0; }
+    std::size_t size() const noexcept { return size_; }
+    bool empty() const noexcept { return size_ == 0; }
 
 private:
     handlertable::Core *core_ = nullptr;
+    // The core's count, kept here so that asking about an empty table reads nothing else.
+    std::size_t size_ = 0;
 };
 
 } // namespace kemro

@@ -110,7 +110,7 @@ public:
     /// with the same arguments. A handler may connect and disconnect freely, or destroy the signal:
     /// new handlers wait for the next emission, and disconnected ones do not run.
     Ret operator()(const Args &...args) {
-        if (defaultWhenEmpty_ && handlers_.empty()) {
+        if (handlers_.size() < skipBelow_) [[likely]] {
             return Ret();
         }
         return emitAll(args...);
@@ -119,9 +119,11 @@ public:
 protected:
     /// `defaultWhenEmpty`: the combiner gives `Ret()` when no handler runs, so that an emission
     /// without handlers may skip it.
-    explicit TypedSignal(bool defaultWhenEmpty) noexcept : defaultWhenEmpty_(defaultWhenEmpty) {}
+    explicit TypedSignal(bool defaultWhenEmpty) noexcept : skipBelow_(defaultWhenEmpty ? 1 : 0) {}
 
     virtual Ret emitAll(const Args &...args) = 0;
+
+    bool empty() const noexcept { return handlers_.empty(); }
 
     template <typename Combiner>
     Ret emitWith(Combiner combiner, const Args &...args) {
@@ -149,7 +151,9 @@ private:
     };
 
     HandlerTable<std::unique_ptr<const Invoker>> handlers_;
-    const bool defaultWhenEmpty_;
+    // An emission with fewer handlers is skipped: 1 when no handlers mean `Ret()`, else 0. One
+    // comparison, so that a named emission without handlers tests little more than a direct one.
+    const std::size_t skipBelow_;
 };
 
 /// A list of handlers that are called together. Not thread-safe.
@@ -166,8 +170,23 @@ public:
     // The handlers go while the signal is still whole, since their captures may use it.
     ~Signal() override { this->disconnectAll(); }
 
+    /// As `TypedSignal::operator()`, with the combiner known where it is called.
+    Ret operator()(const Args &...args) {
+        if constexpr (defaultWhenEmpty) {
+            // Straight through when there is nothing to run: a jump costs nothing beside the call.
+            if (this->empty()) [[likely]] {
+                return Ret();
+            }
+        }
+        return emitAll(args...);
+    }
+
 protected:
-    Ret emitAll(const Args &...args) override { return this->emitWith(combiner_, args...); }
+    // Out of line even where the type is known, so that an emission without handlers stays a few
+    // instructions in its caller.
+    [[gnu::noinline]] Ret emitAll(const Args &...args) override {
+        return this->emitWith(combiner_, args...);
+    }
 
 private:
     // Another combiner may answer something else for no handlers.
