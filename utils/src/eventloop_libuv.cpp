@@ -3,9 +3,11 @@
 #include "uvloop.h"
 
 #include <kemro/utils/log.h>
+#include <kemro/utils/trackableobject.h>
 
 #include <cstdlib>
 #include <list>
+#include <memory>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -13,9 +15,15 @@
 namespace kemro {
 namespace {
 
+[[gnu::noinline, gnu::cold]] void logFailure(int result, const char *failure) {
+    KEMRO_LOGC(libuv_logcategory, Debug) << failure << " with error: " << result;
+}
+
 /// Whether a libuv call worked; a failure is logged.
 bool succeeded(int result, const char *failure) {
-    KEMRO_LOGC_IF(libuv_logcategory, Debug, result < 0) << failure << " with error: " << result;
+    if (result < 0) [[unlikely]] {
+        logFailure(result, failure);
+    }
     return result >= 0;
 }
 
@@ -28,26 +36,39 @@ public:
     bool isOneShot() const final { return state() == Activation::OneShot; }
     void setOneShot() final { setState(Activation::OneShot); }
 
+    ~LibUVSource() override {
+        for (auto *call = call_; call; call = call->outer) {
+            call->sourceDestroyed = true;
+            if (!call->outer) {
+                call->orphan = std::move(callback_);
+            }
+        }
+    }
+
 protected:
     LibUVSource(UVLoop &loop, Activation state, Callback callback)
-        : LibUVSourceBase(loop, state), callback_(std::make_shared<Callback>(std::move(callback))) {
+        : LibUVSourceBase(loop, state), callback_(std::make_unique<Callback>(std::move(callback))) {
     }
 
     /// The callback's result, or nothing when it destroyed this source.
     /// No exception may unwind through libuv, which is written in C.
     std::optional<bool> runCallback(auto... args) noexcept {
-        const auto self = watch();
         if (isOneShot()) {
             setEnabled(false);
         }
-        const auto callback = callback_;
+        Call call(call_);
+        call_ = &call;
         bool result = false;
         try {
-            result = (*callback)(this, args...);
+            result = (*callback_)(this, args...);
         } catch (const std::exception &error) {
             KEMRO_LOG(Fatal) << error.what();
         }
-        return self.isValid() ? std::optional(result) : std::nullopt;
+        if (call.sourceDestroyed) {
+            return std::nullopt;
+        }
+        call_ = call.outer;
+        return result;
     }
 
     /// Turns the source off when its callback returned false, else renews the handle if `spent`.
@@ -61,7 +82,19 @@ protected:
     }
 
 private:
-    std::shared_ptr<Callback> callback_;
+    /// A callback that is running, perhaps inside another run of it in a nested `exec`.
+    struct Call {
+        explicit Call(Call *outer) : outer(outer) {}
+
+        Call *outer;
+        bool sourceDestroyed = false;
+        /// The callback of a source destroyed while the outermost call runs it, until it returns.
+        std::unique_ptr<Callback> orphan;
+    };
+
+    // On the heap, so that a callback that destroys its source does not destroy itself.
+    std::unique_ptr<Callback> callback_;
+    Call *call_ = nullptr; // The innermost running call.
 };
 
 constexpr std::pair<IOEventFlag, uv_poll_event> pollEvents[] = {

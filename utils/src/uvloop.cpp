@@ -9,7 +9,6 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <memory>
 #include <new>
 #include <utility>
 #include <vector>
@@ -34,10 +33,6 @@ int descriptorShortage(int pairs) {
     }
     return 0;
 }
-
-struct HandleDeleter {
-    void operator()(uv_handle_t *handle) const { ::operator delete(handle); }
-};
 
 } // namespace
 
@@ -64,16 +59,14 @@ void LibUVSourceBase::resetEvent() {
 }
 
 void LibUVSourceBase::init(UVLoop &loop) {
-    // libuv handles are plain C structures, freed the same way whatever their type.
-    const auto size = uv_handle_size(handleType());
-    std::unique_ptr<uv_handle_t, HandleDeleter> handle(
-        static_cast<uv_handle_t *>(::operator new(size)));
-    std::memset(handle.get(), 0, size);
+    const auto type = handleType();
+    auto *handle = loop.handles_.take(type);
     if (!initHandle(loop.native(), *handle)) {
+        loop.handles_.give(type, handle);
         return;
     }
     // From here on libuv knows the handle, and only closing it may free it.
-    handle_ = handle.release();
+    handle_ = handle;
     handle_->data = this;
     if (!startHandle(*handle_)) {
         cleanup();
@@ -84,8 +77,42 @@ void LibUVSourceBase::cleanup() {
     postponedNode_.unlink();
     if (auto *handle = std::exchange(handle_, nullptr)) {
         handle->data = nullptr;
-        uv_close(handle, [](uv_handle_t *closed) { HandleDeleter()(closed); });
+        uv_close(handle, UVLoop::recycle);
     }
+}
+
+HandlePool::~HandlePool() {
+    for (auto &list : freeLists_) {
+        while (auto *handle = list.first) {
+            list.first = static_cast<uv_handle_t *>(handle->data);
+            ::operator delete(handle);
+        }
+    }
+}
+
+uv_handle_t *HandlePool::take(uv_handle_type type) {
+    // libuv handles are plain C structures, allocated the same way whatever their type.
+    const auto size = uv_handle_size(type);
+    auto &list = freeLists_[type];
+    void *memory = list.first;
+    if (memory) {
+        list.first = static_cast<uv_handle_t *>(list.first->data);
+        --list.size;
+    } else {
+        memory = ::operator new(size);
+    }
+    return static_cast<uv_handle_t *>(std::memset(memory, 0, size));
+}
+
+void HandlePool::give(uv_handle_type type, uv_handle_t *handle) noexcept {
+    auto &list = freeLists_[type];
+    if (list.size == maxKept) {
+        ::operator delete(handle);
+        return;
+    }
+    handle->data = list.first;
+    list.first = handle;
+    ++list.size;
 }
 
 UVLoop::UVLoop() {
@@ -118,6 +145,10 @@ UVLoop::~UVLoop() {
         result = uv_loop_close(&loop_);
         KEMRO_LOG(Debug) << "UVLoop close r2: " << result;
     }
+}
+
+void UVLoop::recycle(uv_handle_t *closed) noexcept {
+    of(closed->loop).handles_.give(closed->type, closed);
 }
 
 void UVLoop::postpone(LibUVSourceBase &source) {

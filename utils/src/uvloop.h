@@ -1,9 +1,11 @@
 #pragma once
 
 #include <kemro/utils/intrusivelist.h>
-#include <kemro/utils/trackableobject.h>
 
 #include <uv.h>
+
+#include <array>
+#include <cstddef>
 
 namespace kemro {
 
@@ -12,9 +14,12 @@ enum class Activation { Off, OneShot, On };
 class UVLoop;
 
 /// A source that has a libuv handle while it is armed, and none while it is off.
-class LibUVSourceBase : public TrackableObject<LibUVSourceBase> {
+class LibUVSourceBase {
 public:
-    ~LibUVSourceBase() override;
+    virtual ~LibUVSourceBase();
+
+    LibUVSourceBase(const LibUVSourceBase &) = delete;
+    LibUVSourceBase &operator=(const LibUVSourceBase &) = delete;
 
 protected:
     LibUVSourceBase(UVLoop &loop, Activation state);
@@ -56,6 +61,33 @@ private:
     IntrusiveListNode postponedNode_;
 };
 
+/// The memory of closed handles, kept per type for the next handle of that type.
+class HandlePool {
+public:
+    HandlePool() = default;
+    ~HandlePool();
+
+    HandlePool(const HandlePool &) = delete;
+    HandlePool &operator=(const HandlePool &) = delete;
+
+    /// Zeroed memory of the type's size.
+    uv_handle_t *take(uv_handle_type type);
+    /// Takes back memory from `take` that libuv no longer knows: closed or never initialised.
+    void give(uv_handle_type type, uv_handle_t *handle) noexcept;
+
+private:
+    // Enough for the sources that come and go within an iteration, without hoarding after a burst.
+    static constexpr std::size_t maxKept = 64;
+
+    /// Chained through the handles' `data`, which a closed handle no longer needs.
+    struct FreeList {
+        uv_handle_t *first = nullptr;
+        std::size_t size = 0;
+    };
+
+    std::array<FreeList, UV_HANDLE_TYPE_MAX> freeLists_;
+};
+
 /// Owns the libuv loop, and cuts its sources loose when it goes.
 ///
 /// libuv before 1.48 runs a timer that is started inside the timer phase in that same phase as soon
@@ -84,7 +116,9 @@ private:
         IntrusiveList<LibUVSourceBase, IntrusiveListMemberNodeGetter<LibUVSourceBase, node>>;
 
     static void startPostponed(uv_prepare_t *starter) noexcept;
+    static void recycle(uv_handle_t *closed) noexcept;
 
+    HandlePool handles_; // Outlives the loop, whose closing hands back the last handles.
     uv_loop_t loop_{};
     uv_prepare_t starter_{};
     SourceList<&LibUVSourceBase::loopNode_> sources_;
