@@ -77,7 +77,7 @@ protected:
         if (result == false) {
             setEnabled(false);
         } else if (result == true && spent) {
-            resetEvent();
+            renewSpent();
         }
     }
 

@@ -58,6 +58,16 @@ void LibUVSourceBase::resetEvent() {
     }
 }
 
+void LibUVSourceBase::renewSpent() {
+    if (postponedNode_.isInList()) {
+        // All that resetEvent would do to a source queued while its timer is stopped.
+        postponedNode_.unlink();
+        loop_->postponed_.push_back(*this);
+    } else {
+        resetEvent();
+    }
+}
+
 void LibUVSourceBase::init(UVLoop &loop) {
     const auto type = handleType();
     auto *handle = loop.handles_.take(type);

@@ -29,6 +29,8 @@ protected:
 
     /// Makes the handle match the present settings: re-armed where the source can, else replaced.
     void resetEvent();
+    /// `resetEvent` for a handle that has fired, which the callback may have queued already.
+    void renewSpent();
 
     /// Makes the handle. When a step fails, the source keeps its state but stays without one.
     virtual void init(UVLoop &loop);
