@@ -1,5 +1,6 @@
 #include <kemro/utils/eventloop.h>
 
+#include "microseconds.h"
 #include "uvloop.h"
 
 #include <kemro/utils/log.h>
@@ -190,12 +191,28 @@ public:
     void setAccuracy(std::uint64_t accuracy) override { accuracy_ = accuracy; }
     clockid_t clock() const override { return clock_; }
 
-    void setTime(std::uint64_t time) override {
-        time_ = time;
-        this->resetEvent();
+    void setTime(std::uint64_t time) override { setTime(time, false); }
+
+    void setNextInterval(std::uint64_t usec) override {
+        const auto current = now(clock_);
+        setTime(saturatingAdd(current, usec),
+                usec == 0 && current != endOfTime && isSteady(clock_));
     }
 
 private:
+    static constexpr bool isSteady(clockid_t clock) {
+        return clock == CLOCK_MONOTONIC || clock == CLOCK_MONOTONIC_RAW ||
+               clock == CLOCK_MONOTONIC_COARSE || clock == CLOCK_BOOTTIME;
+    }
+
+    /// `reached`: the time has been read off a clock that never goes back, so it has still come
+    /// when the timer starts, and the start need not read the clock again.
+    void setTime(std::uint64_t time, bool reached) {
+        time_ = time;
+        reached_ = reached;
+        this->resetEvent();
+    }
+
     void init(UVLoop &loop) override {
         if (loop.inTimerPhase()) {
             loop.postpone(*this);
@@ -233,7 +250,7 @@ private:
 
     std::uint64_t millisecondsLeft() const {
         // Deferred calls have the time 0 and need not read the clock.
-        const auto current = time_ == 0 ? 0 : now(clock_);
+        const auto current = time_ == 0 || reached_ ? time_ : now(clock_);
         return current < time_ ? (time_ - current) / 1000 : 0;
     }
 
@@ -250,6 +267,7 @@ private:
     }
 
     std::uint64_t time_;
+    bool reached_ = false;
     clockid_t clock_;
     std::uint64_t accuracy_;
 };
