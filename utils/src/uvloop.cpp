@@ -4,6 +4,7 @@
 #include <kemro/utils/log.h>
 #include <kemro/utils/unixfd.h>
 
+#include <sanitizer/asan_interface.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -91,10 +92,27 @@ void LibUVSourceBase::cleanup() {
     }
 }
 
+namespace {
+
+/// A kept handle's memory is off limits, but for the link in its `data`, so that AddressSanitizer
+/// still catches a use of a closed handle.
+void markKept(uv_handle_t *handle, std::size_t size) noexcept {
+    ASAN_POISON_MEMORY_REGION(handle, size);
+    ASAN_UNPOISON_MEMORY_REGION(&handle->data, sizeof(handle->data));
+}
+
+void markTaken(uv_handle_t *handle, std::size_t size) noexcept {
+    ASAN_UNPOISON_MEMORY_REGION(handle, size);
+}
+
+} // namespace
+
 HandlePool::~HandlePool() {
-    for (auto &list : freeLists_) {
-        while (auto *handle = list.first) {
+    for (std::size_t type = 0; type < freeLists_.size(); ++type) {
+        const auto size = uv_handle_size(static_cast<uv_handle_type>(type));
+        for (auto &list = freeLists_[type]; auto *handle = list.first;) {
             list.first = static_cast<uv_handle_t *>(handle->data);
+            markTaken(handle, size);
             ::operator delete(handle);
         }
     }
@@ -108,6 +126,7 @@ uv_handle_t *HandlePool::take(uv_handle_type type) {
     if (memory) {
         list.first = static_cast<uv_handle_t *>(list.first->data);
         --list.size;
+        markTaken(static_cast<uv_handle_t *>(memory), size);
     } else {
         memory = ::operator new(size);
     }
@@ -123,6 +142,7 @@ void HandlePool::give(uv_handle_type type, uv_handle_t *handle) noexcept {
     handle->data = list.first;
     list.first = handle;
     ++list.size;
+    markKept(handle, uv_handle_size(type));
 }
 
 UVLoop::UVLoop() {
