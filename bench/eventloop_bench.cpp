@@ -5,6 +5,7 @@
 #include <kemro/utils/eventloop.h>
 
 #include <benchmark/benchmark.h>
+#include <time.h>
 #include <unistd.h>
 #include <uv.h>
 
@@ -106,6 +107,18 @@ BENCHMARK(timerRearmKemro);
 BENCHMARK(timerRearmLibuv);
 BENCHMARK(deferredPingPongKemro);
 BENCHMARK(deferredPingPongLibuv);
+
+/// The clock read that `setNextInterval` makes and the bare timer does not, to show how much of
+/// the difference it makes.
+void clockReadAlone(benchmark::State &state) {
+    for (auto _ : state) {
+        timespec time{};
+        clock_gettime(CLOCK_MONOTONIC, &time);
+        benchmark::DoNotOptimize(time);
+    }
+}
+
+BENCHMARK(clockReadAlone);
 
 bool echo(int fd) {
     char byte = 0;
