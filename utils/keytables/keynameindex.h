@@ -10,4 +10,8 @@ namespace kemro {
 /// would find it; the index that answers is built from them on first use.
 std::optional<std::uint32_t> findKeyNameValue(std::string_view name) noexcept;
 
+/// The name that a value prints as, as a binary search of keyNameOffsetByValue would find it, from
+/// the same index. The text lives as long as the program.
+std::optional<std::string_view> findKeyValueName(std::uint32_t value) noexcept;
+
 } // namespace kemro

@@ -3,7 +3,6 @@
 #include "keynameindex.h"
 #include "keytables.h"
 
-#include <kemro/internal/findrow.h>
 #include <kemro/internal/leadingint.h>
 
 #include <kemro/utils/i18n.h>
@@ -100,8 +99,8 @@ std::string_view symbolText(KeySym sym, KeyStringFormat format, std::string &cha
             return character;
         }
     }
-    if (const auto *row = findRow(keyNameOffsetByValue, sym, &KeyNameOffset::value)) {
-        return keyNameList[row->offset];
+    if (const auto name = findKeyValueName(sym)) {
+        return *name;
     }
     // The character parses too, so a hotkey whose symbol has no name survives being saved.
     return character = printableCharacter(sym);

@@ -1,6 +1,7 @@
 #include <kemro/utils/key.h>
 
 #include "inrange.h"
+#include "keycharacterindex.h"
 #include "keytables.h"
 
 #include <kemro/internal/findrow.h>
@@ -52,13 +53,7 @@ std::uint32_t Key::keySymToUnicode(KeySym sym) noexcept {
         const std::uint32_t unicode = sym - unicodeSymbolBase;
         return utf8::UCS4IsValid(unicode) ? unicode : 0;
     }
-    // Most symbols that get this far lie outside the table; only those inside need the search.
-    if (!inRange<std::uint32_t>(sym, keysym_to_unicode_tab.front().keysym,
-                                keysym_to_unicode_tab.back().keysym)) {
-        return 0;
-    }
-    const auto *row = findRow(keysym_to_unicode_tab, sym, &KeySymUnicode::keysym);
-    return row ? row->unicode : 0;
+    return findLegacyKeyCharacter(sym);
 }
 
 KeySym Key::keySymFromUnicode(std::uint32_t unicode) noexcept {
