@@ -23,7 +23,8 @@ public:
     }
 
 private:
-    std::array<std::uint16_t, std::size_t{std::numeric_limits<decltype(KeySymUnicode::keysym)>::max()} + 1>
+    std::array<std::uint16_t,
+               std::size_t{std::numeric_limits<decltype(KeySymUnicode::keysym)>::max()} + 1>
         characters_{};
 };
 

@@ -19,9 +19,11 @@ Word load(const char *at) noexcept {
     return word;
 }
 
+constexpr std::size_t wordSize = sizeof(std::uint64_t);
+
 /// Up to eight bytes as one number; every byte counts, and no load reaches past the last one.
 std::uint64_t loadShort(const char *at, std::size_t size) noexcept {
-    if (size == sizeof(std::uint64_t)) {
+    if (size == wordSize) {
         return load<std::uint64_t>(at);
     }
     if (size >= sizeof(std::uint32_t)) {
@@ -32,7 +34,9 @@ std::uint64_t loadShort(const char *at, std::size_t size) noexcept {
     if (size == 0) {
         return 0;
     }
-    const auto byte = [at](std::size_t i) { return std::uint64_t{static_cast<unsigned char>(at[i])}; };
+    const auto byte = [at](std::size_t i) {
+        return std::uint64_t{static_cast<unsigned char>(at[i])};
+    };
     return byte(0) | byte(size / 2) << 8 | byte(size - 1) << 16;
 }
 
@@ -45,7 +49,7 @@ std::uint64_t hashName(std::string_view name) noexcept {
     auto hash = name.size() * hashMultiplier;
     const char *at = name.data();
     auto size = name.size();
-    for (; size > sizeof(std::uint64_t); at += sizeof(std::uint64_t), size -= sizeof(std::uint64_t)) {
+    for (; size > wordSize; at += wordSize, size -= wordSize) {
         hash = mix(hash, load<std::uint64_t>(at));
     }
     hash = mix(hash, loadShort(at, size));
@@ -54,8 +58,7 @@ std::uint64_t hashName(std::string_view name) noexcept {
 
 /// Compares in the words that hashName reads, which for texts this short beats a call to memcmp.
 bool sameBytes(const char *left, const char *right, std::size_t size) noexcept {
-    for (; size > sizeof(std::uint64_t); left += sizeof(std::uint64_t),
-                                         right += sizeof(std::uint64_t), size -= sizeof(std::uint64_t)) {
+    for (; size > wordSize; left += wordSize, right += wordSize, size -= wordSize) {
         if (load<std::uint64_t>(left) != load<std::uint64_t>(right)) {
             return false;
         }

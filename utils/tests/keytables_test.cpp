@@ -1,5 +1,8 @@
+#include "keycharacterindex.h"
 #include "keynameindex.h"
 #include "keytables.h"
+
+#include <kemro/internal/findrow.h>
 
 #include <kemro/utils/key.h>
 
@@ -7,6 +10,7 @@
 
 #include <algorithm>
 #include <map>
+#include <numeric>
 #include <set>
 #include <string>
 #include <vector>
@@ -97,6 +101,31 @@ TEST(KeyTables, TheNameIndexAnswersAsTheSearchesDo) {
     }
     for (const auto &name : names) {
         EXPECT_EQ(findKeyNameValue(name), searchedValue(name)) << name;
+    }
+}
+
+/// What the binary searches of the tables sorted by symbol give.
+std::optional<std::string_view> searchedName(std::uint32_t value) {
+    const auto *row = findRow(keyNameOffsetByValue, value, &KeyNameOffset::value);
+    return row ? std::optional(keyNameList[row->offset]) : std::nullopt;
+}
+
+std::uint32_t searchedCharacter(std::uint32_t sym) {
+    const auto *row = findRow(keysym_to_unicode_tab, sym, &KeySymUnicode::keysym);
+    return row ? row->unicode : 0;
+}
+
+TEST(KeyTables, TheSymbolIndexesAnswerAsTheSearchesDo) {
+    // Every symbol of the legacy pages and the next ones, and beside every named symbol.
+    std::vector<std::uint32_t> syms(0x30000);
+    std::iota(syms.begin(), syms.end(), 0);
+    for (const auto &row : keyNameOffsetByValue) {
+        syms.insert(syms.end(), {row.value - 1, row.value, row.value + 1});
+    }
+    syms.insert(syms.end(), {0xFFFFFFFF, 0x80000000});
+    for (const auto sym : syms) {
+        EXPECT_EQ(findKeyValueName(sym), searchedName(sym)) << sym;
+        EXPECT_EQ(findLegacyKeyCharacter(sym), searchedCharacter(sym)) << sym;
     }
 }
 
