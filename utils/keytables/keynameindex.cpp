@@ -191,7 +191,7 @@ std::optional<std::uint32_t> findKeyNameValue(std::string_view name) noexcept {
     return keyNameIndex().value(name);
 }
 
-std::optional<std::string_view> findKeyValueName(std::uint32_t value) noexcept {
+std::optional<std::string_view> findPrintedKeyName(std::uint32_t value) noexcept {
     return keyNameIndex().name(value);
 }
 

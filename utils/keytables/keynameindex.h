@@ -12,6 +12,6 @@ std::optional<std::uint32_t> findKeyNameValue(std::string_view name) noexcept;
 
 /// The name that a value prints as, as a binary search of keyNameOffsetByValue would find it, from
 /// the same index. The text lives as long as the program.
-std::optional<std::string_view> findKeyValueName(std::uint32_t value) noexcept;
+std::optional<std::string_view> findPrintedKeyName(std::uint32_t value) noexcept;
 
 } // namespace kemro

@@ -99,7 +99,7 @@ std::string_view symbolText(KeySym sym, KeyStringFormat format, std::string &cha
             return character;
         }
     }
-    if (const auto name = findKeyValueName(sym)) {
+    if (const auto name = findPrintedKeyName(sym)) {
         return *name;
     }
     // The character parses too, so a hotkey whose symbol has no name survives being saved.

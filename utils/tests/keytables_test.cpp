@@ -124,7 +124,7 @@ TEST(KeyTables, TheSymbolIndexesAnswerAsTheSearchesDo) {
     }
     syms.insert(syms.end(), {0xFFFFFFFF, 0x80000000});
     for (const auto sym : syms) {
-        EXPECT_EQ(findKeyValueName(sym), searchedName(sym)) << sym;
+        EXPECT_EQ(findPrintedKeyName(sym), searchedName(sym)) << sym;
         EXPECT_EQ(findLegacyKeyCharacter(sym), searchedCharacter(sym)) << sym;
     }
 }
