@@ -8,14 +8,12 @@
 namespace kemro {
 namespace {
 
-/// The code point of every symbol that the table's column can hold, 0 where it has none. Only
-/// the pages that the table's rows fill are ever written, and so ever take memory.
+/// The code point of every symbol that the table's column can hold, 0 where it has none.
 class KeyCharacterIndex {
 public:
-    KeyCharacterIndex() noexcept {
-        for (const auto &row : keysym_to_unicode_tab) {
-            characters_[row.keysym] = row.unicode;
-        }
+    static const KeyCharacterIndex &instance() noexcept {
+        static const KeyCharacterIndex index;
+        return index;
     }
 
     std::uint32_t find(std::uint32_t sym) const noexcept {
@@ -23,16 +21,23 @@ public:
     }
 
 private:
+    KeyCharacterIndex() noexcept {
+        for (const auto &row : keysym_to_unicode_tab) {
+            characters_[row.keysym] = row.unicode;
+        }
+    }
+
+    // Left to the zero-initialisation of static storage, the only kind the instance has, so that
+    // only the few pages the rows land on are ever written and take memory.
     std::array<std::uint16_t,
                std::size_t{std::numeric_limits<decltype(KeySymUnicode::keysym)>::max()} + 1>
-        characters_{};
+        characters_;
 };
 
 } // namespace
 
 std::uint32_t findLegacyKeyCharacter(std::uint32_t sym) noexcept {
-    static const KeyCharacterIndex index;
-    return index.find(sym);
+    return KeyCharacterIndex::instance().find(sym);
 }
 
 } // namespace kemro

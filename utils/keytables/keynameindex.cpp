@@ -81,18 +81,9 @@ static_assert(sizeof(Slot) == sizeof(std::uint64_t));
 /// Nothing is allocated: parsing a key allocates nothing, even the first time.
 class KeyNameIndex {
 public:
-    KeyNameIndex() noexcept {
-        for (std::size_t row = 0; row < keyNameList.size(); ++row) {
-            insertName(keyNameList[row], keyValueByNameOffset[row]);
-        }
-        for (const auto &row : keyNameListCompat) {
-            insertName(row.text, row.value);
-        }
-        for (const auto &row : keyNameOffsetByValue) {
-            if (const auto *slot = findName(keyNameList[row.offset])) {
-                insertValue({row.value, slot->offset, slot->size, 0});
-            }
-        }
+    static const KeyNameIndex &instance() noexcept {
+        static const KeyNameIndex index;
+        return index;
     }
 
     std::optional<std::uint32_t> value(std::string_view name) const noexcept {
@@ -113,6 +104,20 @@ public:
     }
 
 private:
+    KeyNameIndex() noexcept {
+        for (std::size_t row = 0; row < keyNameList.size(); ++row) {
+            insertName(keyNameList[row], keyValueByNameOffset[row]);
+        }
+        for (const auto &row : keyNameListCompat) {
+            insertName(row.text, row.value);
+        }
+        for (const auto &row : keyNameOffsetByValue) {
+            if (const auto *slot = findName(keyNameList[row.offset])) {
+                insertValue({row.value, slot->offset, slot->size, 0});
+            }
+        }
+    }
+
     // A power of two well over the rows of either table, so that few lookups pass a second slot.
     static constexpr std::size_t slotCount = 4096;
     static constexpr int slotShift = 64 - std::countr_zero(slotCount);
@@ -171,28 +176,25 @@ private:
         byValue_[at] = slot;
     }
 
-    std::array<Slot, slotCount> byName_{};
-    std::array<Slot, slotCount> byValue_{};
-    std::array<char, std::size_t{std::numeric_limits<decltype(Slot::offset)>::max()} + 1> names_{};
+    // Left to the zero-initialisation of static storage, the only kind the instance has, so that
+    // building the index writes only what it fills.
+    std::array<Slot, slotCount> byName_;
+    std::array<Slot, slotCount> byValue_;
+    std::array<char, std::size_t{std::numeric_limits<decltype(Slot::offset)>::max()} + 1> names_;
     std::size_t namesSize_ = 0;
     std::size_t nameCount_ = 0;
 };
 // So that the names it lends out stay readable while other static objects are destroyed.
 static_assert(std::is_trivially_destructible_v<KeyNameIndex>);
 
-const KeyNameIndex &keyNameIndex() noexcept {
-    static const KeyNameIndex index;
-    return index;
-}
-
 } // namespace
 
 std::optional<std::uint32_t> findKeyNameValue(std::string_view name) noexcept {
-    return keyNameIndex().value(name);
+    return KeyNameIndex::instance().value(name);
 }
 
 std::optional<std::string_view> findPrintedKeyName(std::uint32_t value) noexcept {
-    return keyNameIndex().name(value);
+    return KeyNameIndex::instance().name(value);
 }
 
 } // namespace kemro
