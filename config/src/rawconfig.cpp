@@ -5,6 +5,8 @@
 #include <kemro/utils/log.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <new>
 
 namespace kemro {
 
@@ -13,7 +15,17 @@ public:
     using NodePtr = std::shared_ptr<RawConfig>;
     using Children = OrderedMap<NodePtr>;
 
-    RawConfigPrivate(RawConfig *self, std::string name) : self(self), name(std::move(name)) {}
+    RawConfigPrivate(RawConfig *self, std::string name, bool besideNode = false)
+        : self(self), name(std::move(name)), besideNode(besideNode) {}
+
+    /// One made beside its node goes with the node's allocation.
+    void operator delete(RawConfigPrivate *d, std::destroying_delete_t) {
+        const bool ownAllocation = !d->besideNode;
+        d->~RawConfigPrivate();
+        if (ownAllocation) {
+            ::operator delete(d);
+        }
+    }
 
     const NodePtr *child(std::string_view childName, bool create) {
         if (!create) {
@@ -140,6 +152,7 @@ public:
     const std::string name;
     Content content;
     Children subItems;
+    const bool besideNode;
 
 private:
     Children::Items orphanChildren() noexcept {
@@ -150,7 +163,26 @@ private:
     }
 };
 
+/// A child node with its private part, so that a child and its shared-pointer control block
+/// take one allocation.
+class RawSubConfig {
+public:
+    RawSubConfig(RawConfig *parent, std::string name)
+        : node(new (privateStorage) RawConfigPrivate(&node, std::move(name), true)) {
+        node.d_->parent = parent;
+    }
+
+private:
+    // Before the node, whose destructor ends the private part's life.
+    alignas(RawConfigPrivate) std::byte privateStorage[sizeof(RawConfigPrivate)];
+
+public:
+    RawConfig node;
+};
+
 RawConfig::RawConfig() : RawConfig(std::string()) {}
+
+RawConfig::RawConfig(RawConfigPrivate *d) : d_(d) {}
 
 RawConfig::RawConfig(std::string name)
     : d_(std::make_unique<RawConfigPrivate>(this, std::move(name))) {}
@@ -206,9 +238,9 @@ std::shared_ptr<const RawConfig> RawConfig::get(std::string_view path) const {
 }
 
 std::shared_ptr<RawConfig> RawConfig::createSub(std::string name) {
-    auto node = std::make_shared<RawConfig>(std::move(name));
-    node->d_->parent = this;
-    return node;
+    auto block = std::make_shared<RawSubConfig>(this, std::move(name));
+    auto *node = &block->node;
+    return {std::move(block), node};
 }
 
 bool RawConfig::remove(std::string_view path) {

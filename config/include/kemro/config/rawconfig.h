@@ -85,6 +85,10 @@ public:
 
 private:
     friend class RawConfigPrivate;
+    friend class RawSubConfig;
+
+    /// Takes a private part made in place beside the node, in the node's own allocation.
+    explicit RawConfig(RawConfigPrivate *d);
 
     std::unique_ptr<RawConfigPrivate> d_;
 };
