@@ -180,10 +180,24 @@ std::string escapeForValue(std::string_view text) {
 
 std::optional<std::string> unescapeForValue(std::string_view text) {
     const bool quoted = text.size() >= 2 && text.front() == '"' && text.back() == '"';
-    std::string value(quoted ? text.substr(1, text.size() - 2) : text);
-    if (!unescape(value, quoted)) {
-        return std::nullopt;
+    auto rest = quoted ? text.substr(1, text.size() - 2) : text;
+    rest = rest.substr(0, rest.find('\0'));
+    std::string value;
+    value.reserve(rest.size());
+    // Copies the plain runs between escapes whole: most values have no escape at all.
+    for (auto escape = rest.find('\\'); escape != npos; escape = rest.find('\\')) {
+        value.append(rest.substr(0, escape));
+        const char escaped = escape + 1 < rest.size() ? rest[escape + 1] : '\0';
+        if (escaped == 'n') {
+            value += '\n';
+        } else if (escaped == '\\' || (escaped == '"' && quoted)) {
+            value += escaped;
+        } else {
+            return std::nullopt;
+        }
+        rest.remove_prefix(escape + 2);
     }
+    value.append(rest);
     return value;
 }
 

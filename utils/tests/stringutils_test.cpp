@@ -136,5 +136,26 @@ TEST(StringUtils, UnescapesOrRefusesHandWrittenValues) {
     }
 }
 
+TEST(StringUtils, UnescapesValuesAsUnescapeDoesOnACopy) {
+    const auto reference = [](std::string_view text) -> std::optional<std::string> {
+        const bool quoted = text.size() >= 2 && text.front() == '"' && text.back() == '"';
+        std::string value(quoted ? text.substr(1, text.size() - 2) : text);
+        return unescape(value, quoted) ? std::optional(value) : std::nullopt;
+    };
+    // Every text of up to six of these bytes.
+    constexpr std::string_view alphabet("a\\\"n\0", 5);
+    std::vector<std::string> texts{""};
+    for (std::size_t next = 0; next < texts.size(); ++next) {
+        if (texts[next].size() < 6) {
+            for (const char c : alphabet) {
+                texts.push_back(texts[next] + c);
+            }
+        }
+    }
+    for (const auto &text : texts) {
+        EXPECT_EQ(unescapeForValue(text), reference(text)) << text;
+    }
+}
+
 } // namespace
 } // namespace kemro::stringutils
