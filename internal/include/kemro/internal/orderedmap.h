@@ -1,5 +1,7 @@
 #pragma once
 
+#include <kemro/internal/pageallocator.h>
+
 #include <cstddef>
 #include <functional>
 #include <list>
@@ -113,7 +115,7 @@ private:
     }
 
     void grow() {
-        auto old = std::exchange(slots_, std::vector<Slot>(slots_.empty() ? 8 : 2 * slots_.size()));
+        auto old = std::exchange(slots_, Slots(slots_.empty() ? 8 : 2 * slots_.size()));
         for (const auto &slot : old) {
             if (slot.hash != 0) {
                 auto position = home(slot.hash);
@@ -125,8 +127,10 @@ private:
         }
     }
 
+    using Slots = std::vector<Slot, PageAllocator<Slot>>;
+
     Items items_;
-    std::vector<Slot> slots_; // A power of two in size, or empty.
+    Slots slots_; // A power of two in size, or empty.
 };
 
 } // namespace kemro
