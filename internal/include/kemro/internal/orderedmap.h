@@ -59,9 +59,7 @@ public:
             return {slot.item->second, false};
         }
         // Made before the slot is taken, so that a failure leaves the map as it was.
-        Items item;
-        item.emplace_back(name, make());
-        items_.splice(items_.end(), item);
+        items_.emplace_back(name, make());
         slot = {hash, std::prev(items_.end())};
         return {slot.item->second, true};
     }
