@@ -40,13 +40,28 @@ public:
 
 private:
     void enterGroup(std::string_view path) {
-        const auto group = root_.get(path, true);
+        const auto group = findGroup(path);
         for (auto *node = group.get(); node && node != &root_; node = node->parent()) {
             if (node->lineNumber() == 0) {
                 node->setLineNumber(lineNumber_);
             }
         }
         group_ = path.empty() ? &root_ : group.get();
+    }
+
+    /// Starts below the previous group's parent when the path shares it: reading only adds nodes,
+    /// so that node is still the one the path leads to.
+    std::shared_ptr<RawConfig> findGroup(std::string_view path) {
+        const auto lastSlash = path.rfind('/');
+        if (lastSlash == path.npos) {
+            return root_.get(path, true);
+        }
+        const auto parentPath = path.substr(0, lastSlash);
+        if (!lastParent_ || parentPath != lastParentPath_) {
+            lastParent_ = root_.get(parentPath, true);
+            lastParentPath_ = parentPath;
+        }
+        return lastParent_->get(path.substr(lastSlash + 1), true);
     }
 
     void setKey(std::string_view key, std::string_view storedValue) {
@@ -59,6 +74,8 @@ private:
 
     RawConfig &root_;
     RawConfig *group_;
+    std::shared_ptr<RawConfig> lastParent_;
+    std::string lastParentPath_;
     unsigned int lineNumber_ = 0;
 };
 

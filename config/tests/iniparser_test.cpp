@@ -28,6 +28,8 @@ TEST(Ini, Reads) {
         {"K=1\nK=\\t\nbad/L=\\", "K=1;"},
         {"[G]\nA=1\n[H]\n[G]\nB=2\nA=3", "G=;G/A=3;G/B=2;H=;"},
         {"[G]\nA/B=1\n[]\nC=2", "G=;G/A=;G/A/B=1;=;C=2;"},
+        {"[G/H]\nA=1\n[G/I]\nB=2\n[X/H]\n[G/H]\nC=3\n[G/]",
+         "G=;G/H=;G/H/A=1;G/H/C=3;G/I=;G/I/B=2;G/=;X=;X/H=;"},
         {"[ G ]\n[A=1\n[B=2]", " G =; G /[A=1;B=2=;"},
         {"A=1\0ignored\nB=2"s, "A=1;B=2;"},
         {"\xEF\xBB\xBF[G]\nA=1\n\xEF\xBB\xBF"
