@@ -58,6 +58,25 @@ TEST(OrderedMap, AgreesWithAListOfPairsUnderRandomChanges) {
     }
 }
 
+// Enough names for an index that lives on pages of its own.
+TEST(OrderedMap, KeepsManyNamesThroughGrowthRemovalAndMoves) {
+    OrderedMap<int> map;
+    for (int number = 0; number < 10'000; ++number) {
+        map.emplace(std::to_string(number), number);
+    }
+    for (int number = 0; number < 10'000; number += 2) {
+        map.erase(std::to_string(number));
+    }
+    const auto moved = std::move(map);
+    ASSERT_EQ(moved.size(), 5'000u);
+    for (int number = 0; number < 10'000; ++number) {
+        const auto *value = moved.find(std::to_string(number));
+        ASSERT_EQ(value != nullptr, number % 2 == 1) << number;
+        EXPECT_TRUE(!value || *value == number) << number;
+    }
+    EXPECT_EQ(namesInOrder(moved).front(), "1");
+}
+
 TEST(OrderedMap, AFailedValueLeavesTheMapAsItWas) {
     OrderedMap<int> map;
     map.emplace("a", 1);
