@@ -27,7 +27,7 @@ public:
             return std::allocator<T>().allocate(count);
         }
         void *block = mmap(nullptr, count * sizeof(T), PROT_READ | PROT_WRITE,
-                           MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+                           MAP_PRIVATE | MAP_ANONYMOUS | populate, -1, 0);
         if (block == MAP_FAILED) {
             throw std::bad_alloc();
         }
@@ -45,6 +45,12 @@ public:
     friend bool operator==(const PageAllocator &, const PageAllocator &) noexcept { return true; }
 
 private:
+    // A table is written whole as soon as it is made, so its pages are best filled in one call.
+#ifdef MAP_POPULATE
+    static constexpr int populate = MAP_POPULATE;
+#else
+    static constexpr int populate = 0;
+#endif
     // The size from which glibc merges free chunks when one is freed.
     static constexpr std::size_t largeBytes = 64 * 1024;
 
