@@ -13,6 +13,17 @@ constexpr auto npos = std::string_view::npos;
 /// A line feed needs no quotes, because its escape already protects it from being trimmed.
 constexpr bool needsQuotes(char c) { return c == '"' || (ascii::isSpace(c) && c != '\n'); }
 
+/// What a backslash followed by `c` stands for, or nothing when that escape is not allowed.
+constexpr std::optional<char> escapedCharacter(char c, bool unescapeQuote) {
+    if (c == 'n') {
+        return '\n';
+    }
+    if (c == '\\' || (c == '"' && unescapeQuote)) {
+        return c;
+    }
+    return std::nullopt;
+}
+
 constexpr bool needsEscape(char c) { return c == '\\' || c == '\n' || c == '"'; }
 
 std::string_view withoutTrailingSlashes(std::string_view piece) {
@@ -150,12 +161,11 @@ bool unescape(std::string &str, bool unescapeQuote) {
     for (const char *in = str.c_str(); *in != '\0'; ++in) {
         char c = *in;
         if (c == '\\') {
-            c = *++in;
-            if (c == 'n') {
-                c = '\n';
-            } else if (c != '\\' && !(c == '"' && unescapeQuote)) {
+            const auto escaped = escapedCharacter(*++in, unescapeQuote);
+            if (!escaped) {
                 return false;
             }
+            c = *escaped;
         }
         *out++ = c;
     }
@@ -187,14 +197,12 @@ std::optional<std::string> unescapeForValue(std::string_view text) {
     // Copies the plain runs between escapes whole: most values have no escape at all.
     for (auto escape = rest.find('\\'); escape != npos; escape = rest.find('\\')) {
         value.append(rest.substr(0, escape));
-        const char escaped = escape + 1 < rest.size() ? rest[escape + 1] : '\0';
-        if (escaped == 'n') {
-            value += '\n';
-        } else if (escaped == '\\' || (escaped == '"' && quoted)) {
-            value += escaped;
-        } else {
+        const auto escaped =
+            escape + 1 < rest.size() ? escapedCharacter(rest[escape + 1], quoted) : std::nullopt;
+        if (!escaped) {
             return std::nullopt;
         }
+        value += *escaped;
         rest.remove_prefix(escape + 2);
     }
     value.append(rest);
