@@ -158,6 +158,23 @@ TEST_F(Loop, ATimeSourceKeepsItsHandleWhileArmedAndGivesItBackWhenOff) {
     EXPECT_THAT(openTimers(), testing::IsEmpty());
 }
 
+// More handles close in one iteration than the loop keeps for reuse, and the next ones reuse them.
+TEST_F(Loop, BurstsOfOneShotSourcesAllFireAndTheirHandlesAreReused) {
+    constexpr int burst = 200;
+    for (int round = 0; round < 3; ++round) {
+        int fired = 0;
+        std::vector<std::unique_ptr<EventSource>> calls;
+        for (int i = 0; i < burst; ++i) {
+            calls.push_back(loop.addDeferEvent([&](EventSource *) {
+                ++fired;
+                return true;
+            }));
+        }
+        execIterations(2);
+        EXPECT_EQ(fired, burst) << round;
+    }
+}
+
 TEST_F(Loop, ADeferredCallThatRearmsItselfStarvesNeitherDescriptorsNorExit) {
     alarm(1);
     const auto rearming = loop.addDeferEvent([&](EventSource *self) {
