@@ -123,8 +123,6 @@ protected:
 
     virtual Ret emitAll(const Args &...args) = 0;
 
-    bool empty() const noexcept { return handlers_.empty(); }
-
     template <typename Combiner>
     Ret emitWith(Combiner combiner, const Args &...args) {
         return combiner(handlers_.view(),
@@ -169,17 +167,6 @@ public:
         : TypedSignal<Ret(Args...)>(defaultWhenEmpty), combiner_(std::move(combiner)) {}
     // The handlers go while the signal is still whole, since their captures may use it.
     ~Signal() override { this->disconnectAll(); }
-
-    /// As `TypedSignal::operator()`, with the combiner known where it is called.
-    Ret operator()(const Args &...args) {
-        if constexpr (defaultWhenEmpty) {
-            // Straight through when there is nothing to run: a jump costs nothing beside the call.
-            if (this->empty()) [[likely]] {
-                return Ret();
-            }
-        }
-        return emitAll(args...);
-    }
 
 protected:
     // Out of line even where the type is known, so that an emission without handlers stays a few
