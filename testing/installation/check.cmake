@@ -21,3 +21,5 @@ run(${CMAKE_COMMAND} -E env HOME=${WORK_DIR}/home KEMRO_ADDON_DIRS=${WORK_DIR}/t
     KEMRO_DATA_DIRS=${WORK_DIR}/data KEMRO_CONFIG_HOME=${WORK_DIR}/config SKIP_KEMRO_PATH=1
     --unset=XDG_CONFIG_HOME --unset=XDG_DATA_HOME --unset=KEMRO_DATA_HOME
     ${WORK_DIR}/client/load_testim)
+
+include(${CMAKE_CURRENT_LIST_DIR}/examples.cmake)
