@@ -96,11 +96,12 @@ public:
         kemro::readAsIni(config_, configFile);
         KEMRO_LOG(Debug) << "exampletable: " << *config_.pageSize << " candidates per page";
     }
-    void save() override { kemro::safeSaveAsIni(config_, configFile); }
     const kemro::Configuration *getConfig() const override { return &config_; }
+    /// A configuration tool's change, written at once into the user's configuration directory.
+    /// Nothing else changes the file, so `save` has nothing to do.
     void setConfig(const kemro::RawConfig &tree) override {
         config_.load(tree, true);
-        save();
+        kemro::safeSaveAsIni(config_, configFile);
     }
 
     void keyEvent(const kemro::InputMethodEntry & /*entry*/, kemro::KeyEvent &event) override {
