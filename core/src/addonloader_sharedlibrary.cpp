@@ -57,7 +57,10 @@ AddonInstance *SharedLibraryLoader::load(const AddonInfo &info, AddonManager *ma
 
 void SharedLibraryLoader::openLibrary(const AddonInfo &info) {
     std::string_view name = info.library();
-    Flags<LibraryLoadHint> hints = LibraryLoadHint::PreventUnload;
+    // Every symbol is bound now, so that a plug-in that needs one the process lacks fails here
+    // instead of ending the host at its first call.
+    Flags<LibraryLoadHint> hints{LibraryLoadHint::PreventUnload,
+                                 LibraryLoadHint::ResolveAllSymbols};
     if (name.starts_with(exportPrefix)) {
         name.remove_prefix(exportPrefix.size());
         hints |= LibraryLoadHint::ExportExternalSymbols;

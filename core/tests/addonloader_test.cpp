@@ -71,10 +71,12 @@ protected:
     test::ScopedEnvironment environment_{{"KEMRO_ADDON_DIRS", first() + ":" + second()}};
 };
 
-/// The error that the dynamic linker gives for the library, or for its factory symbol.
+/// The error that the dynamic linker gives for the library, opened as the loader opens it, or for
+/// its factory symbol.
 std::string linkerError(const std::string &path, bool resolveFactory) {
     Library library(path);
-    if (library.load(LibraryLoadHint::PreventUnload) && resolveFactory) {
+    if (library.load({LibraryLoadHint::PreventUnload, LibraryLoadHint::ResolveAllSymbols}) &&
+        resolveFactory) {
         library.resolve("kemro_addon_factory_instance");
     }
     return library.error();
@@ -150,6 +152,25 @@ TEST_F(SharedLibraryLoading, ReportsEachFailureAndLoadsTheOtherAddons) {
                     std::string("Failed to create addon: throwing refused"),
                     std::string("Could not load addon throwing"),
                 }));
+}
+
+// Bound lazily, the plug-in would load and the call below would end the process.
+TEST_F(SharedLibraryLoading, APluginMissingAFunctionFailsToLoadInsteadOfEndingTheProcess) {
+    const auto unresolved = install(first(), "unresolved", UNRESOLVED_ADDON);
+    install(first(), "good", GOOD_ADDON);
+    describe("unresolved", "unresolved");
+    describe("good", "good");
+    const test::LogCapture log("default=4");
+    const auto manager = loadAll();
+    EXPECT_THAT(manager->loadedAddonNames(), ElementsAre("good"));
+    EXPECT_EQ(manager->lookupAddon("unresolved"), nullptr);
+    const auto error = linkerError(unresolved, false);
+    EXPECT_THAT(error, testing::HasSubstr("kemroFunctionOfANewerCore"));
+    EXPECT_THAT(lines(log.messages()),
+                UnorderedElementsAreArray({std::string("Loaded addon good"),
+                                           "Failed to load library for addon unresolved on " +
+                                               unresolved + ". Error: " + error,
+                                           std::string("Could not load addon unresolved")}));
 }
 
 TEST_F(SharedLibraryLoading, TriesLaterCopiesOnlyUntilOneOpens) {

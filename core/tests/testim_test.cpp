@@ -7,6 +7,7 @@
 #include <kemro/core/inputcontextmanager.h>
 #include <kemro/core/inputmethodengine.h>
 #include <kemro/core/inputpanel.h>
+#include <kemro/testing/matchers.h>
 #include <kemro/testing/testfrontend.h>
 #include <kemro/utils/stringutils.h>
 
@@ -65,10 +66,9 @@ protected:
         return text;
     }
 
-    std::unique_ptr<InputMethodEngine> engine{
-        dynamic_cast<InputMethodEngine *>(test::testImFactory().create(nullptr))};
-    std::vector<InputMethodEntry> entries;
     InputContextManager manager;
+    std::unique_ptr<InputMethodEngine> engine = test::newTestIm(manager);
+    std::vector<InputMethodEntry> entries;
     test::TestFrontend context{manager};
 };
 
@@ -158,6 +158,15 @@ TEST_F(TestEngine, EachContextHasItsOwnBuffer) {
     engine->keyEvent(testIm(), commit);
     EXPECT_THAT(other.trace(), testing::ElementsAre("preedit", "commit c", "preedit"));
     EXPECT_EQ(panel(), "ab|2| 1. =ab 2. =AB");
+}
+
+// Its state lives in a context property, which needs the instance's context manager.
+TEST_F(TestEngine, NeedsAnInstanceAndOneManagerForItself) {
+    EXPECT_THAT([] { test::testImFactory().create(nullptr); },
+                test::Throws<std::runtime_error>("The test engine needs an instance"));
+    EXPECT_THAT(
+        [this] { test::newTestIm(manager); },
+        test::Throws<std::runtime_error>("The property testim-typing is registered already"));
 }
 
 } // namespace

@@ -15,8 +15,11 @@ run(${WORK_DIR}/client/with_pkg_config)
 run(${CMAKE_COMMAND} -S ${CMAKE_CURRENT_LIST_DIR}/../testim -B ${WORK_DIR}/testim -G Ninja
     -DCMAKE_CXX_COMPILER=${CXX_COMPILER} -DCMAKE_PREFIX_PATH=${WORK_DIR}/prefix)
 run(${CMAKE_COMMAND} --build ${WORK_DIR}/testim)
-file(COPY ${CMAKE_CURRENT_LIST_DIR}/../testim/testim.conf DESTINATION ${WORK_DIR}/addon)
+file(COPY ${CMAKE_CURRENT_LIST_DIR}/../testim/testim.conf DESTINATION ${WORK_DIR}/data/addon)
 file(MAKE_DIRECTORY ${WORK_DIR}/home)
 run(${CMAKE_COMMAND} -E env HOME=${WORK_DIR}/home KEMRO_ADDON_DIRS=${WORK_DIR}/testim
-    --unset=XDG_CONFIG_HOME --unset=XDG_DATA_HOME --unset=KEMRO_CONFIG_HOME --unset=KEMRO_DATA_HOME
-    ${WORK_DIR}/client/load_testim ${WORK_DIR}/addon)
+    KEMRO_DATA_DIRS=${WORK_DIR}/data KEMRO_CONFIG_HOME=${WORK_DIR}/config SKIP_KEMRO_PATH=1
+    --unset=XDG_CONFIG_HOME --unset=XDG_DATA_HOME --unset=KEMRO_DATA_HOME
+    ${WORK_DIR}/client/load_testim)
+
+include(${CMAKE_CURRENT_LIST_DIR}/examples.cmake)

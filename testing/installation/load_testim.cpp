@@ -1,5 +1,5 @@
-// Loads the test engine, which was built on its own against the installed libraries, as a plug-in,
-// and types with it: "ab", then 2 picks the candidate in upper case.
+// Loads the test engine, which was built on its own against the installed libraries, as a plug-in
+// into an instance, and types with it: "ab", then 2 picks the candidate in upper case.
 
 #include <kemro/core/addonmanager.h>
 #include <kemro/core/inputcontext.h>
@@ -7,6 +7,7 @@
 #include <kemro/core/inputmethodengine.h>
 #include <kemro/core/inputmethodmanager.h>
 #include <kemro/core/inputpanel.h>
+#include <kemro/core/instance.h>
 #include <kemro/utils/key.h>
 
 #include <iostream>
@@ -37,35 +38,31 @@ int fail(const char *what) {
 
 } // namespace
 
+// The descriptions lie in the data directories' addon/, the plug-in in the addon directories.
 int main(int argc, char **argv) {
-    if (argc != 2) {
-        return fail("usage: load_testim <addon description directory>");
-    }
-    kemro::AddonManager addons(argv[1]);
-    addons.registerDefaultLoader(nullptr);
-    addons.load({}, {});
-    kemro::InputMethodManager inputMethods(&addons);
-    inputMethods.load();
-    const auto *entry = inputMethods.entry("test-im");
-    if (!entry || !inputMethods.entry("keyboard-us")) {
+    kemro::Instance instance(argc, argv);
+    instance.addonManager().registerDefaultLoader(nullptr);
+    instance.initialize();
+    const auto *entry = instance.inputMethodManager().entry("test-im");
+    if (!entry || !instance.inputMethodManager().entry("keyboard-us")) {
         return fail("the engine listed no input methods");
     }
-    auto *engine = dynamic_cast<kemro::InputMethodEngine *>(addons.addon(entry->addon()));
+    auto *engine = instance.inputMethodEngine("test-im");
     if (!engine) {
-        return fail("the addon is no engine");
+        return fail("the engine did not load");
     }
 
-    kemro::InputContextManager contexts;
-    Frontend context(contexts);
-    context.focusIn();
+    // Deleted by the instance, which deletes every context that is left.
+    auto *context = new Frontend(instance.inputContextManager());
+    context->focusIn();
     for (const char *name : {"a", "b", "2"}) {
-        kemro::KeyEvent key(&context, kemro::Key(name));
+        kemro::KeyEvent key(context, kemro::Key(name));
         engine->keyEvent(*entry, key);
         if (!key.filtered()) {
             return fail("a key was not handled");
         }
     }
-    if (context.committed != "AB" || !context.inputPanel().empty()) {
+    if (context->committed != "AB" || !context->inputPanel().empty()) {
         return fail("the engine committed something else");
     }
     return 0;

@@ -4,14 +4,21 @@
 // space the first, Return the buffer as typed; BackSpace erases the last character and Escape the
 // buffer. A commit clears the buffer, the preedit and the panel. Only presses are handled; every
 // other key, and these keys with an empty buffer, go to the client. A reset clears the buffer.
+//
+// Each input context keeps its buffer in a property of its own, which the context manager makes
+// for every context and deletes with it; the engine therefore needs the instance's manager.
 
 #include "testim.h"
 
+#include <kemro/core/addonmanager.h>
 #include <kemro/core/commoncandidatelist.h>
 #include <kemro/core/export.h>
 #include <kemro/core/inputcontext.h>
+#include <kemro/core/inputcontextmanager.h>
+#include <kemro/core/inputcontextproperty.h>
 #include <kemro/core/inputmethodengine.h>
 #include <kemro/core/inputpanel.h>
+#include <kemro/core/instance.h>
 #include <kemro/core/userinterface.h>
 #include <kemro/utils/inputbuffer.h>
 #include <kemro/utils/key.h>
@@ -19,13 +26,19 @@
 #include <algorithm>
 #include <cctype>
 #include <memory>
-#include <unordered_map>
+#include <stdexcept>
 
 namespace kemro::test {
 
 namespace {
 
 class TestIm;
+
+/// What one context has typed.
+class TypingState : public InputContextProperty {
+public:
+    InputBuffer buffer;
+};
 
 class Candidate : public CandidateWord {
 public:
@@ -39,6 +52,13 @@ private:
 
 class TestIm : public InputMethodEngine {
 public:
+    explicit TestIm(InputContextManager &contexts) {
+        if (!contexts.registerProperty(propertyName, &typing_)) {
+            throw std::runtime_error(std::string("The property ") + propertyName +
+                                     " is registered already");
+        }
+    }
+
     std::vector<InputMethodEntry> listInputMethods() override {
         std::vector<InputMethodEntry> entries;
         entries.emplace_back("keyboard-us", "English (US)", "en", "testim").setLabel("us");
@@ -71,10 +91,7 @@ public:
     }
 
 private:
-    struct State {
-        TrackableObjectReference<InputContext> context;
-        InputBuffer buffer;
-    };
+    static constexpr const char *propertyName = "testim-typing";
 
     bool handleKey(InputContext &context, const Key &key) {
         auto &input = buffer(context);
@@ -141,18 +158,13 @@ private:
         context.updateUserInterface(UserInterfaceComponent::InputPanel);
     }
 
-    /// The buffer of a context; one whose context died is taken for a new one.
     InputBuffer &buffer(InputContext &context) {
-        std::erase_if(states_, [](const auto &item) { return !item.second->context.isValid(); });
-        auto &state = states_[&context];
-        if (!state) {
-            state = std::make_unique<State>();
-            state->context = context.watch();
-        }
-        return state->buffer;
+        return static_cast<TypingState *>(context.property(&typing_))->buffer;
     }
 
-    std::unordered_map<InputContext *, std::unique_ptr<State>> states_;
+    // Unregistered when the engine goes, which deletes every context's state.
+    LambdaInputContextPropertyFactory<TypingState> typing_{
+        [](InputContext &) { return new TypingState; }};
 };
 
 void Candidate::select(InputContext *inputContext) const {
@@ -161,7 +173,14 @@ void Candidate::select(InputContext *inputContext) const {
 
 class Factory : public AddonFactory {
 public:
-    AddonInstance *create(AddonManager * /*manager*/) override { return new TestIm; }
+    AddonInstance *create(AddonManager *manager) override {
+        // Addons loaded without an instance get none.
+        auto *instance = manager ? manager->instance() : nullptr;
+        if (!instance) {
+            throw std::runtime_error("The test engine needs an instance");
+        }
+        return new TestIm(instance->inputContextManager());
+    }
 };
 
 } // namespace
@@ -169,6 +188,10 @@ public:
 AddonFactory &testImFactory() {
     static Factory factory;
     return factory;
+}
+
+std::unique_ptr<InputMethodEngine> newTestIm(InputContextManager &contexts) {
+    return std::make_unique<TestIm>(contexts);
 }
 
 } // namespace kemro::test

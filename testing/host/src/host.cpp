@@ -6,6 +6,8 @@
 #include <kemro/core/focusgroup.h>
 #include <kemro/core/inputcontext.h>
 #include <kemro/core/inputcontextmanager.h>
+#include <kemro/core/inputmethodgroup.h>
+#include <kemro/core/inputmethodmanager.h>
 #include <kemro/core/inputpanel.h>
 #include <kemro/core/instance.h>
 #include <kemro/core/text.h>
@@ -15,6 +17,7 @@
 
 #include <testim.h>
 
+#include <algorithm>
 #include <charconv>
 #include <ctime>
 #include <deque>
@@ -163,8 +166,23 @@ private:
     void switchTo(HostInputContext &ic, const std::string &name) {
         instance_.setCurrentInputMethod(&ic, name, true);
         if (instance_.inputMethod(&ic) != name) {
-            err_ << "kemro5-host: cannot switch to " << name << '\n' << std::flush;
+            err_ << "kemro5-host: cannot switch to " << name << whySwitchFailed(name) << '\n'
+                 << std::flush;
         }
+    }
+
+    /// Nothing for a name that no input method has; otherwise what kept it from being chosen.
+    std::string whySwitchFailed(const std::string &name) const {
+        auto &inputMethods = instance_.inputMethodManager();
+        if (!inputMethods.entry(name)) {
+            return {};
+        }
+        const auto &group = inputMethods.currentGroup();
+        if (std::ranges::none_of(group.inputMethodList(),
+                                 [&name](const auto &item) { return item.name() == name; })) {
+            return ": not in the current group " + group.name();
+        }
+        return ": its engine did not load";
     }
 
     void wait(const std::string &line, const std::string &argument) {

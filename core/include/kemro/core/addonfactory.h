@@ -8,7 +8,8 @@ class AddonInstance;
 class AddonManager;
 
 /// Makes the object of one addon. It belongs to whoever provides it (a plug-in library or the
-/// host's table); the framework never deletes it.
+/// host's table); the framework never deletes it. How a plug-in is built, described and
+/// installed: docs/addons.md, installed as share/doc/Kemro5/addons.md.
 class KEMRO_EXPORT AddonFactory {
 public:
     virtual ~AddonFactory();

@@ -42,6 +42,8 @@ enum class OverrideEnabled : std::int32_t {
 class AddonInfoPrivate;
 
 /// The description of one addon, read from its description file before any of its code loads.
+/// The file's keys, types and defaults, and where it goes: docs/addons.md, installed as
+/// share/doc/Kemro5/addons.md, section 1.
 class KEMRO_EXPORT AddonInfo {
 public:
     using DependencyList = std::vector<std::tuple<std::string, SemanticVersion>>;

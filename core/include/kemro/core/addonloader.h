@@ -13,7 +13,8 @@ class AddonInstance;
 class AddonManager;
 
 /// The host's factories of statically linked addons, by unique name. The table and its factories
-/// must outlive the addon manager.
+/// must outlive the addon manager. The host's part: docs/addons.md, installed as
+/// share/doc/Kemro5/addons.md, section 6.
 using StaticAddonTable = std::unordered_map<std::string, AddonFactory *>;
 
 /// Turns a description into a live addon object. The addon manager keeps one loader per type.

@@ -14,7 +14,8 @@ class InputContextManager;
 class InputContextPropertyFactoryPrivate;
 
 /// State that another part of the system keeps for every input context. Each context owns one
-/// per registered factory.
+/// per registered factory. How an engine keeps its per-context state in one: docs/addons.md,
+/// installed as share/doc/Kemro5/addons.md, section 5.
 class KEMRO_EXPORT InputContextProperty {
 public:
     InputContextProperty() = default;

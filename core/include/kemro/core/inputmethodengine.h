@@ -13,7 +13,9 @@ namespace kemro {
 class InputContext;
 
 /// An addon of category InputMethod that implements one or more input methods. Every operation
-/// gets the entry of the input method concerned, so that one engine serves several.
+/// gets the entry of the input method concerned, so that one engine serves several. Which
+/// calls arrive when, filtering and accepting keys, and per-context state: docs/addons.md,
+/// installed as share/doc/Kemro5/addons.md, section 5.
 ///
 /// The interface grew in steps, `InputMethodEngineV2` to `V4`. Callers use the dispatchers
 /// (`subModeIcon`, `subModeLabel`, `invokeAction`, `virtualKeyboardEvent`), which call the newest

@@ -16,7 +16,9 @@ public:
 class InputMethodEntryPrivate;
 
 /// One input method as the framework knows it: its names, icon, label, language and the engine
-/// addon that implements it. Groups and the profile refer to it by its unique name.
+/// addon that implements it. Groups and the profile refer to it by its unique name. The
+/// description file of an input method: docs/addons.md, installed as share/doc/Kemro5/addons.md,
+/// section 3.
 ///
 /// Movable, not copyable; a moved-from entry holds no state: it may only be destroyed or assigned
 /// to.

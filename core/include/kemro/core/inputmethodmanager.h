@@ -16,7 +16,8 @@ class AddonManager;
 class InputMethodManagerPrivate;
 
 /// Owns the input method entries, the groups and the group order, whose first group is the
-/// current one. The groups live in the file "profile" of the package configuration directory.
+/// current one. The groups live in the file "profile" of the package configuration directory;
+/// its format is in docs/addons.md (installed as share/doc/Kemro5/addons.md), section 4.
 /// Everything runs on the event-loop thread.
 ///
 /// After `load` and `reset` there is always at least one group, and the order names exactly the

@@ -60,7 +60,8 @@ using EventWatcher = std::unique_ptr<HandlerTableEntry<EventHandler>>;
 ///
 /// A host constructs one with its command line, registers the addon loaders on `addonManager()`
 /// and calls `exec`. Everything runs on the thread that does so; other threads hand work over
-/// through `eventDispatcher()`.
+/// through `eventDispatcher()`. The whole contract, with who owns what and the order of shutdown:
+/// docs/addons.md, installed as share/doc/Kemro5/addons.md, section 6.
 class KEMRO_EXPORT Instance : public ConnectableObject {
 public:
     /// Handlers may rewrite a text before it is committed.

@@ -15,7 +15,7 @@
 // Script commands, one a line: a key as `kemro::Key` parses it is pressed and released;
 // "press KEY", "release KEY", "focus-in", "focus-out", "reset", "switch NAME", "wait MS". Blank
 // lines and lines beginning with "#" are skipped; a line that does not parse gets one line on the
-// error stream.
+// error stream, and so does a "switch" that fails, saying why.
 
 #include <kemro/core/addonloader.h>
 
