@@ -12,7 +12,6 @@
 #include <kemro/core/inputcontext.h>
 #include <kemro/core/inputmethodengine.h>
 #include <kemro/core/inputpanel.h>
-#include <kemro/core/userinterface.h>
 #include <kemro/utils/inputbuffer.h>
 #include <kemro/utils/key.h>
 
