@@ -299,7 +299,7 @@ const InputMethodEntry *Instance::inputMethodEntry(InputContext *ic) {
 
 std::string Instance::addonForInputMethod(const std::string &name) {
     const auto *entry = d_->entry(name);
-    return entry ? entry->addon() : std::string();
+    return entry ? entry->uniqueName() : std::string();
 }
 
 std::string Instance::currentUI() { return d_->uiManager.currentUI(); }

@@ -14,6 +14,8 @@
 
 #include <gmock/gmock.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -96,14 +98,26 @@ TEST_F(SharedLibraryLoading, LoadsAPluginWhoseFunctionsAreCalledByName) {
                 Throws<std::runtime_error>("Good::greet signature mismatch"));
 }
 
-TEST_F(SharedLibraryLoading, ExportedSymbolsReachLaterPlugins) {
+// A plug-in whose symbols were made global keeps them so for the life of the process, and would
+// lend them to every later plug-in: it loads in a process of its own.
+using SharedLibraryLoadingDeathTest = SharedLibraryLoading;
+
+TEST_F(SharedLibraryLoadingDeathTest, ExportedSymbolsReachLaterPlugins) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     install(first(), "good", GOOD_ADDON);
     install(first(), "consumer", CONSUMER_ADDON);
     describe("good", "export:good");
     describe("consumer", "consumer", "good");
-    const auto manager = loadAll();
-    EXPECT_THAT(manager->loadedAddonNames(), ElementsAre("good", "consumer"));
-    EXPECT_EQ(manager->lookupAddon("consumer")->callWithSignature<int()>("Consumer::value"), 42);
+    const auto loadBoth = [this] {
+        const auto manager = loadAll();
+        const auto &names = manager->loadedAddonNames();
+        auto *consumer = manager->lookupAddon("consumer");
+        std::fprintf(stderr, "[%s] read %d\n",
+                     stringutils::join(names.begin(), names.end(), " ").c_str(),
+                     consumer ? consumer->callWithSignature<int()>("Consumer::value") : 0);
+        std::_Exit(0);
+    };
+    EXPECT_EXIT(loadBoth(), testing::ExitedWithCode(0), "\\[good consumer\\] read 42\n");
 }
 
 TEST_F(SharedLibraryLoading, SymbolsStayPrivateWithoutExport) {

@@ -1,5 +1,7 @@
 #include <kemro/core/globalconfig.h>
 
+#include "globalhome.h"
+
 #include <kemro/config/configuration.h>
 #include <kemro/config/iniparser.h>
 #include <kemro/testing/environment.h>
@@ -7,7 +9,6 @@
 #include <kemro/testing/killedsave.h>
 #include <kemro/testing/localedir.h>
 #include <kemro/testing/tempdir.h>
-#include <kemro/utils/i18n.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -105,11 +106,12 @@ std::vector<std::string> optionsAtTheirDefault(const GlobalConfig &config) {
     return paths;
 }
 
-/// The configuration directory of the process's one `StandardPath::global()`.
+/// The home of the process's one `StandardPath::global()`, empty for every test.
 class GlobalConfigFile : public testing::Test {
 protected:
-    const test::TempDir home_;
-    const test::ScopedEnvironment paths_ = test::isolatePaths(home_.path(), home_.path());
+    ~GlobalConfigFile() override { home_.clear(); }
+
+    const test::TempDir &home_ = test::globalHome();
 };
 
 TEST(GlobalConfig, SavesItsDefaultsInTheirOrderWithTheirDescriptions) {
@@ -270,7 +272,7 @@ TEST(GlobalConfig, TranslatesItsTextsWhenBuiltExceptTheInternalOnes) {
                     test::poEntry("Default Next page", "Nächste Seite") +
                     test::poEntry("Force Enabled Addons", "Erzwungen"));
     const test::ScopedEnvironment language{{"LANGUAGE", "de"}};
-    registerDomain("kemro5", locales.path().c_str());
+    const test::ScopedCatalogue catalogue("kemro5", locales.path());
 
     const GlobalConfig config;
     RawConfig tree;

@@ -465,6 +465,16 @@ TEST_F(InstanceServicesTest, RestartNeedsBinaryModeAndAddonsThatAllowIt) {
     EXPECT_TRUE(instance_->exiting());
 }
 
+TEST_F(InstanceServicesTest, AddonForInputMethodGivesTheEntrysUniqueNameOrNothing) {
+    start();
+    // Every entry comes from the addon "testim", which is not an entry's name.
+    for (const std::string name : {"keyboard-us", "test-im", "test-im2"}) {
+        EXPECT_EQ(instance_->addonForInputMethod(name), name);
+    }
+    EXPECT_EQ(instance_->addonForInputMethod("testim"), "");
+    EXPECT_EQ(instance_->addonForInputMethod(""), "");
+}
+
 TEST_F(InstanceServicesTest, TheModeChangePostsOnceAndUpdateChecksAskTheWatchers) {
     start();
     int changes = 0;

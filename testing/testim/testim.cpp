@@ -19,7 +19,6 @@
 #include <kemro/core/inputmethodengine.h>
 #include <kemro/core/inputpanel.h>
 #include <kemro/core/instance.h>
-#include <kemro/core/userinterface.h>
 #include <kemro/utils/inputbuffer.h>
 #include <kemro/utils/key.h>
 

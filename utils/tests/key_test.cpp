@@ -3,7 +3,6 @@
 #include <kemro/testing/environment.h>
 #include <kemro/testing/localedir.h>
 #include <kemro/testing/logcapture.h>
-#include <kemro/utils/i18n.h>
 #include <kemro/utils/log.h>
 #include <kemro/utils/stringutils.h>
 #include <kemro/utils/utf8.h>
@@ -121,7 +120,7 @@ TEST(Key, PrintsTranslatedNames) {
             test::poEntry("Control", "Strg", "Key name") +
                 test::poEntry("Left Control", "Strg links", "Key name") +
                 test::poEntry("Space", "Weltraum"));
-    registerDomain("kemro5", dir.path().c_str());
+    const test::ScopedCatalogue catalogue("kemro5", dir.path());
 
     const std::pair<const char *, const char *> cases[] = {
         {"Control+Control_L", "Strg links"},

@@ -371,8 +371,10 @@ TEST_F(Files, SafeSaveRemovesWhatSaversThatNoLongerRunLeftBehind) {
         std::_Exit(0);
     }
     waitpid(gone, nullptr, 0);
+    // With a count that the saves of this process, whose own count goes on from test to test,
+    // do not reach.
     const auto tempOf = [](const char *name, pid_t pid) {
-        return std::string(name) + "_" + std::to_string(pid) + "_3";
+        return std::string(name) + "_" + std::to_string(pid) + "_99999";
     };
     const Paths kept = {"f", tempOf("f", getpid()), tempOf("g", gone), "f_x_3",
                         "f_" + std::to_string(gone)};

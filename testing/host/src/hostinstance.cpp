@@ -2,15 +2,37 @@
 #include <kemro/testing/hostinstance.h>
 
 namespace kemro::test {
+namespace {
 
-HostInstance::HostInstance()
-    : environment_{{"KEMRO_CONFIG_HOME", home_.path()},
-                   {"KEMRO_DATA_HOME", data_.path()},
-                   {"KEMRO_DATA_DIRS", KEMRO_HOST_DATA_DIR},
-                   {"SKIP_KEMRO_PATH", "1"},
-                   {"LC_ALL", std::nullopt},
-                   {"LC_MESSAGES", std::nullopt},
-                   {"LANG", "C"}} {}
+struct ProcessHomes {
+    TempDir config;
+    TempDir data;
+    ScopedEnvironment environment{{"KEMRO_CONFIG_HOME", config.path()},
+                                  {"KEMRO_DATA_HOME", data.path()},
+                                  {"KEMRO_DATA_DIRS", KEMRO_HOST_DATA_DIR},
+                                  {"SKIP_KEMRO_PATH", "1"},
+                                  {"LC_ALL", std::nullopt},
+                                  {"LC_MESSAGES", std::nullopt},
+                                  {"LANG", "C"}};
+};
+
+const ProcessHomes &processHomes() {
+    static const ProcessHomes homes;
+    return homes;
+}
+
+} // namespace
+
+HostHomes::HostHomes() { processHomes(); }
+
+HostHomes::~HostHomes() {
+    config().clear();
+    data().clear();
+}
+
+const TempDir &HostHomes::config() const { return processHomes().config; }
+
+const TempDir &HostHomes::data() const { return processHomes().data; }
 
 void HostInstance::start(std::vector<std::string> arguments) {
     std::vector<char *> argv;

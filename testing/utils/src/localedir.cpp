@@ -1,6 +1,8 @@
 #include <kemro/testing/localedir.h>
 
 #include <kemro/testing/environment.h>
+#include <kemro/utils/i18n.h>
+#include <kemro/utils/libintl.h>
 #include <kemro/utils/stringutils.h>
 
 #include <clocale>
@@ -31,6 +33,16 @@ bool LocaleDir::enableSystemTranslations() const {
     const ScopedEnvironment search{{"LOCPATH", path()}};
     return std::setlocale(LC_ALL, "xx_XX.utf8") != nullptr;
 }
+
+ScopedCatalogue::ScopedCatalogue(const char *domain, const std::string &directory)
+    : domain_(domain) {
+    registerDomain(domain, directory.c_str());
+    if (libintllite::bindtextdomain(domain, directory.c_str()) == 0) {
+        throw std::runtime_error(concat("no catalogue of ", domain, " in ", directory));
+    }
+}
+
+ScopedCatalogue::~ScopedCatalogue() { libintllite::closeLoadedMessageCatalog(domain_); }
 
 std::string poEntry(const std::string &message, const std::string &translation,
                     const std::string &context) {

@@ -51,4 +51,10 @@ std::vector<std::string> TempDir::list(std::string_view name) const {
     return names;
 }
 
+void TempDir::clear() const {
+    for (const auto &entry : std::filesystem::directory_iterator(path_)) {
+        std::filesystem::remove_all(entry.path());
+    }
+}
+
 } // namespace kemro::test

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <kemro/core/export.h>
+#include <kemro/core/userinterfacecomponent.h>
 #include <kemro/utils/flags.h>
 #include <kemro/utils/key.h>
 
@@ -18,9 +19,6 @@ class VirtualKeyboardEventPrivate;
 /// What an input context can do; its bits are defined with the input context.
 enum class CapabilityFlag : std::uint64_t;
 using CapabilityFlags = Flags<CapabilityFlag>;
-
-/// A part of the user interface of an input context; defined with the user interface manager.
-enum class UserInterfaceComponent : std::uint32_t;
 
 /// Why a reset happens. The core produces Requested alone; front ends may pass other values.
 enum class ResetReason : std::uint32_t {

@@ -2,6 +2,7 @@
 
 #include <kemro/core/event.h>
 #include <kemro/core/export.h>
+#include <kemro/core/userinterfacecomponent.h>
 #include <kemro/utils/trackableobject.h>
 
 #include <array>

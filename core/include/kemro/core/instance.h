@@ -119,7 +119,7 @@ public:
     InputMethodEngine *inputMethodEngine(InputContext *ic);
     InputMethodEngine *inputMethodEngine(const std::string &name);
     const InputMethodEntry *inputMethodEntry(InputContext *ic);
-    /// The addon of the input method, or "".
+    /// The unique name of the input method's entry, so `name` itself; or "" without an entry.
     std::string addonForInputMethod(const std::string &name);
     std::string currentUI();
 

@@ -2,19 +2,11 @@
 
 #include <kemro/core/addoninstance.h>
 #include <kemro/core/export.h>
-
-#include <cstdint>
+#include <kemro/core/userinterfacecomponent.h>
 
 namespace kemro {
 
 class InputContext;
-
-/// What a user interface draws for an input context.
-enum class UserInterfaceComponent : std::uint32_t {
-    /// Preedit, auxiliary texts and candidates.
-    InputPanel = 0,
-    StatusArea = 1,
-};
 
 /// An addon that draws what input contexts show. The user interface manager chooses one and
 /// tells it what to redraw. Its key function lives in the core library, so that the manager's

@@ -17,13 +17,25 @@
 
 namespace kemro::test {
 
-/// An instance made from the host's static addons over the host's shipped data, with
-/// configuration and data homes of its own, in the C locale. Tests derive from it next to their
-/// test framework's fixture.
-class HostInstance {
+/// The configuration and data homes that the host instances of a process share: the process
+/// reads its paths only once. The first one made points the environment at them; each one leaves
+/// them empty.
+class HostHomes {
 public:
-    HostInstance();
+    HostHomes();
+    ~HostHomes();
 
+    HostHomes(const HostHomes &) = delete;
+    HostHomes &operator=(const HostHomes &) = delete;
+
+    const TempDir &config() const;
+    const TempDir &data() const;
+};
+
+/// An instance made from the host's static addons over the host's shipped data, with empty
+/// configuration and data homes, in the C locale. Tests derive from it next to their test
+/// framework's fixture.
+class HostInstance {
 protected:
     /// Starts up without running the loop, with one focused context of the program "editor".
     void start(std::vector<std::string> arguments = {"kemro5-test"});
@@ -43,9 +55,10 @@ protected:
         return added;
     }
 
-    TempDir home_;
-    TempDir data_;
-    ScopedEnvironment environment_;
+    // First, so that it empties the homes once everything else is gone.
+    HostHomes homes_;
+    const TempDir &home_ = homes_.config();
+    const TempDir &data_ = homes_.data();
     std::ostringstream out_;
     std::ostringstream err_;
     HostAddons addons_{out_, err_};

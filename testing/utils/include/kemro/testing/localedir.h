@@ -17,6 +17,21 @@ public:
     bool enableSystemTranslations() const;
 };
 
+/// Translates a domain from a locale directory for as long as it lives, also when the domain was
+/// bound to another directory before, which lasts for the life of the process; then leaves it
+/// with no catalogue. The catalogue is of the language that `LANGUAGE` names when it is made.
+class ScopedCatalogue {
+public:
+    ScopedCatalogue(const char *domain, const std::string &directory);
+    ~ScopedCatalogue();
+
+    ScopedCatalogue(const ScopedCatalogue &) = delete;
+    ScopedCatalogue &operator=(const ScopedCatalogue &) = delete;
+
+private:
+    const char *domain_;
+};
+
 /// One .po entry. The texts must need no escaping.
 std::string poEntry(const std::string &message, const std::string &translation,
                     const std::string &context = "");

@@ -26,6 +26,8 @@ public:
     std::string read(std::string_view name) const { return readFile(*this / name); }
     /// The sorted names in a subdirectory.
     std::vector<std::string> list(std::string_view name = {}) const;
+    /// Removes everything in it, keeping the directory itself.
+    void clear() const;
 
 private:
     std::string path_;

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <cstdint>
+
+namespace kemro {
+
+/// What a user interface draws for an input context.
+enum class UserInterfaceComponent : std::uint32_t {
+    /// Preedit, auxiliary texts and candidates.
+    InputPanel = 0,
+    StatusArea = 1,
+};
+
+} // namespace kemro
