@@ -1,8 +1,7 @@
 #include <kemro/config/rawconfig.h>
 
-#include "fixtures.h"
-
 #include <kemro/testing/logcapture.h>
+#include <kemro/testing/outline.h>
 #include <kemro/utils/log.h>
 
 #include <gmock/gmock.h>

@@ -1,11 +1,10 @@
 #include <kemro/core/inputmethodmanager.h>
 
-#include "globalhome.h"
-
 #include <kemro/config/iniparser.h>
 #include <kemro/core/addonfactory.h>
 #include <kemro/core/addonmanager.h>
 #include <kemro/core/inputmethodengine.h>
+#include <kemro/testing/globalhome.h>
 #include <kemro/testing/logcapture.h>
 #include <kemro/testing/matchers.h>
 #include <kemro/utils/stringutils.h>
