@@ -18,10 +18,10 @@ include(GNUInstallDirs)
 # CMakeLists.txt; the target update-symbol-lists rewrites the lists from the built libraries.
 #
 # The sources are compiled once, into the object library Kemro5<Name>Objects, which the shared
-# library and the library's own tests (kemro_add_test) both link: the tests reach internal
-# functions without their being exported, and never hold a second copy of the library. Private
-# dependencies go on the object library as PUBLIC, so that the tests link them too; its src/ is
-# on the tests' include path.
+# library and the library's own tests (kemro_add_test with LIBRARY <Name>) both link: the tests
+# reach internal functions without their being exported, and never hold a second copy of the
+# library. Private dependencies go on the object library as PUBLIC, so that the tests link them too;
+# its src/ is on the tests' include path.
 function(kemro_add_library name)
     cmake_parse_arguments(PARSE_ARGV 1 arg "" "INTERFACE_NUMBER;DESCRIPTION"
         "DEPENDS;GENERATED_HEADERS;EXPORT_NAMESPACES;EXPORT_C_NAMES;SOURCES")
@@ -64,8 +64,6 @@ function(kemro_add_library name)
     endforeach()
     _kemro_install_cmake_package(${target} "${arg_DEPENDS}")
     _kemro_install_pkg_config(${target} "${arg_DESCRIPTION}" "${arg_DEPENDS}")
-    # Tells kemro_add_test in the library's tests/ whose objects and fixtures to link.
-    set(KEMRO_LIBRARY ${name} PARENT_SCOPE)
 endfunction()
 
 # Namespaces are matched by their mangled prefixes: a demangled pattern would also match the
