@@ -13,9 +13,10 @@ include(GNUInstallDirs)
 # A linker version script keeps the library's dynamic symbols to its interface: what namespace
 # kemro and the EXPORT_NAMESPACES define, and the C functions named kemro_* (among them the addon
 # entry point) or in EXPORT_C_NAMES. Everything else is local, notably the instances of the
-# standard library's templates, which each user makes for itself. The installation test compares
-# the exported symbols with the committed list exported-symbols.txt beside the library's
-# CMakeLists.txt; the target update-symbol-lists rewrites the lists from the built libraries.
+# standard library's templates, which each user makes for itself. The installation test of a
+# Release build compares the exported symbols with the committed list exported-symbols.txt beside
+# the library's CMakeLists.txt; the target update-symbol-lists rewrites the lists from the built
+# libraries.
 #
 # The sources are compiled once, into the object library Kemro5<Name>Objects, which the shared
 # library and the library's own tests (kemro_add_test with LIBRARY <Name>) both link: the tests
@@ -95,7 +96,8 @@ endfunction()
 # update-symbol-lists rewrites every library's list from the library as built.
 function(_kemro_add_symbol_list_update target list)
     add_custom_target(update-symbol-list-${target}
-        COMMAND ${CMAKE_COMMAND} -DLIBRARY=$<TARGET_FILE:${target}> -DLIST=${list} -DNM=${CMAKE_NM}
+        COMMAND ${CMAKE_COMMAND} -DLIBRARY=$<TARGET_FILE:${target}> -DLIST=${list}
+            -DBUILD_TYPE=$<CONFIG> -DNM=${CMAKE_NM}
             -P ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/KemroSymbolList.cmake
         DEPENDS ${target}
         COMMENT "Writing the exported symbols of ${target} to ${list}"

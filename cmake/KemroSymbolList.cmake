@@ -1,12 +1,14 @@
 # The exported symbols of a library, against the committed list that makes a change of them a
 # reviewed change. The lists hold mangled names, one a line, sorted: exact, and the same from every
-# build by one compiler; a difference is also shown demangled.
+# build by one compiler; a difference is also shown demangled. They are the symbols of a Release
+# build: one without optimisation also exports the inline functions and template instances of the
+# interface that it did not inline, so only Release builds are compared.
 #
-# Included, it gives kemro_check_symbol_lists(<prefix>), which compares every framework library
-# installed in <prefix> with its list, exported-symbols.txt in the source directory named after the
-# library (utils/ for Kemro5Utils), and stops with the difference.
-# Run as a script, cmake -DLIBRARY=<file> -DLIST=<file> [-DNM=<nm>] -P KemroSymbolList.cmake
-# rewrites the list from the library.
+# Included, it gives kemro_check_symbol_lists(<prefix> <build directory>), which compares every
+# framework library installed in <prefix> with its list, exported-symbols.txt in the source
+# directory named after the library (utils/ for Kemro5Utils), and stops with the difference.
+# Run as a script, cmake -DLIBRARY=<file> -DLIST=<file> -DBUILD_TYPE=<type> [-DNM=<nm>]
+# -P KemroSymbolList.cmake rewrites the list from the library.
 
 set(_kemro_symbol_list_regenerate "cmake --build --preset release --target update-symbol-lists")
 
@@ -78,7 +80,12 @@ function(kemro_check_symbol_list library list)
         "and commit it with the change.")
 endfunction()
 
-function(kemro_check_symbol_lists prefix)
+function(kemro_check_symbol_lists prefix buildDir)
+    load_cache(${buildDir} READ_WITH_PREFIX _kemro_ CMAKE_BUILD_TYPE)
+    if(NOT _kemro_CMAKE_BUILD_TYPE STREQUAL "Release")
+        message(STATUS "The exported symbols are compared in Release builds only")
+        return()
+    endif()
     cmake_path(GET CMAKE_CURRENT_FUNCTION_LIST_DIR PARENT_PATH sourceDir)
     file(GLOB_RECURSE libraries ${prefix}/libKemro5*.so)
     if(NOT libraries)
@@ -104,5 +111,9 @@ function(_kemro_write_symbol_list library list)
 endfunction()
 
 if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
+    if(NOT BUILD_TYPE STREQUAL "Release")
+        message(FATAL_ERROR "The symbol lists are written from a Release build, not from a "
+            "\"${BUILD_TYPE}\" one: ${_kemro_symbol_list_regenerate}")
+    endif()
     _kemro_write_symbol_list(${LIBRARY} ${LIST})
 endif()
