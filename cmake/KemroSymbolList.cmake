@@ -82,8 +82,9 @@ endfunction()
 
 function(kemro_check_symbol_lists prefix buildDir)
     load_cache(${buildDir} READ_WITH_PREFIX _kemro_ CMAKE_BUILD_TYPE)
-    if(NOT _kemro_CMAKE_BUILD_TYPE STREQUAL "Release")
-        message(STATUS "The exported symbols are compared in Release builds only")
+    # The lists hold ELF names, which only the version script of Linux builds keeps to them.
+    if(NOT _kemro_CMAKE_BUILD_TYPE STREQUAL "Release" OR NOT CMAKE_HOST_SYSTEM_NAME STREQUAL "Linux")
+        message(STATUS "The exported symbols are compared in Release builds on Linux only")
         return()
     endif()
     cmake_path(GET CMAKE_CURRENT_FUNCTION_LIST_DIR PARENT_PATH sourceDir)
