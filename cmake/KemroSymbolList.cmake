@@ -83,7 +83,8 @@ endfunction()
 function(kemro_check_symbol_lists prefix buildDir)
     load_cache(${buildDir} READ_WITH_PREFIX _kemro_ CMAKE_BUILD_TYPE)
     # The lists hold ELF names, which only the version script of Linux builds keeps to them.
-    if(NOT _kemro_CMAKE_BUILD_TYPE STREQUAL "Release" OR NOT CMAKE_HOST_SYSTEM_NAME STREQUAL "Linux")
+    if(NOT _kemro_CMAKE_BUILD_TYPE STREQUAL "Release"
+       OR NOT CMAKE_HOST_SYSTEM_NAME STREQUAL "Linux")
         message(STATUS "The exported symbols are compared in Release builds on Linux only")
         return()
     endif()
