@@ -1,7 +1,6 @@
 #include <kemro/config/configuration.h>
 
-#include "fixtures.h"
-
+#include <kemro/testing/globalhome.h>
 #include <kemro/testing/initext.h>
 #include <kemro/testing/matchers.h>
 #include <kemro/testing/sampleconfig.h>

@@ -1,10 +1,10 @@
 #include <kemro/config/iniparser.h>
 
-#include "fixtures.h"
-
 #include <kemro/testing/descriptors.h>
+#include <kemro/testing/globalhome.h>
 #include <kemro/testing/initext.h>
 #include <kemro/testing/killedsave.h>
+#include <kemro/testing/outline.h>
 
 #include <gmock/gmock.h>
 #include <sys/resource.h>

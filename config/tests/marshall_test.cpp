@@ -1,8 +1,7 @@
 #include <kemro/config/marshall.h>
 
-#include "fixtures.h"
-
 #include <kemro/testing/initext.h>
+#include <kemro/testing/outline.h>
 #include <kemro/testing/sampleconfig.h>
 
 #include <gmock/gmock.h>

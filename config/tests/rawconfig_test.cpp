@@ -1,8 +1,7 @@
 #include <kemro/config/rawconfig.h>
 
-#include "fixtures.h"
-
 #include <kemro/testing/logcapture.h>
+#include <kemro/testing/outline.h>
 #include <kemro/utils/log.h>
 
 #include <gmock/gmock.h>
@@ -12,9 +11,9 @@ namespace {
 
 using test::outline;
 
-class Tree : public testing::Test {
+class RawConfig : public testing::Test {
 protected:
-    Tree() {
+    RawConfig() {
         root.setValueByPath("z/b/c", "1");
         root.setValueByPath("a", "2");
         root.setValueByPath("z/a", "3");
@@ -22,17 +21,17 @@ protected:
 
     /// A visitor that notes each path, and stops at `last`.
     auto note(const std::string &last = "") {
-        return [this, last](const RawConfig &, const std::string &path) {
+        return [this, last](const kemro::RawConfig &, const std::string &path) {
             visited += path + " ";
             return path != last;
         };
     }
 
-    RawConfig root;
+    kemro::RawConfig root;
     std::string visited;
 };
 
-TEST_F(Tree, KeepsInsertionOrderAndCreatesNothingOnLookup) {
+TEST_F(RawConfig, KeepsInsertionOrderAndCreatesNothingOnLookup) {
     EXPECT_EQ(root.get("z/x/y"), nullptr);
     EXPECT_EQ(std::as_const(root).get("z/b/c")->parent(), root.get("z/b").get());
     EXPECT_THAT(root.subItems(), testing::ElementsAre("z", "a"));
@@ -43,11 +42,11 @@ TEST_F(Tree, KeepsInsertionOrderAndCreatesNothingOnLookup) {
     EXPECT_EQ(log.messages(), "RawConfig(=0, z=, z/b=, z/b/c=1, z/a=3, a=2)");
 }
 
-TEST(RawConfig, EmptySegmentsAreNamesToo) {
+TEST_F(RawConfig, EmptySegmentsAreNamesToo) {
     const std::pair<const char *, std::vector<std::string>> cases[] = {
         {"", {""}}, {"/a", {"", "a"}}, {"a/", {"a", ""}}, {" a//b", {" a", "", "b"}}};
     for (const auto &[path, names] : cases) {
-        RawConfig root;
+        kemro::RawConfig root;
         std::vector<std::string> found;
         for (auto *node = root.get(path, true).get(); node != &root; node = node->parent()) {
             found.insert(found.begin(), node->name());
@@ -56,7 +55,7 @@ TEST(RawConfig, EmptySegmentsAreNamesToo) {
     }
 }
 
-TEST_F(Tree, Removes) {
+TEST_F(RawConfig, Removes) {
     for (const char *path : {"/a/b", "a/"}) {
         root.get(path, true);
     }
@@ -70,19 +69,19 @@ TEST_F(Tree, Removes) {
     EXPECT_EQ(outline(root), "z=;z/a=3;=;a=;");
 }
 
-TEST_F(Tree, AHeldNodeBecomesARootHoweverItLeaves) {
-    using Owner = std::unique_ptr<RawConfig>;
+TEST_F(RawConfig, AHeldNodeBecomesARootHoweverItLeaves) {
+    using Owner = std::unique_ptr<kemro::RawConfig>;
     const std::function<void(Owner &)> ways[] = {
         [](Owner &tree) { tree->remove("z/b"); },
         [](Owner &tree) { tree->remove("z"); },
         [](Owner &tree) { tree->get("z")->removeAll(); },
         [](Owner &tree) { EXPECT_NE(tree->get("z/b")->detach(), nullptr); },
-        [](Owner &tree) { *tree->get("z") = RawConfig(); },
-        [](Owner &tree) { tree = std::make_unique<RawConfig>(); },
+        [](Owner &tree) { *tree->get("z") = kemro::RawConfig(); },
+        [](Owner &tree) { tree = std::make_unique<kemro::RawConfig>(); },
     };
     for (const auto &leave : ways) {
         SCOPED_TRACE(&leave - ways);
-        auto tree = std::make_unique<RawConfig>(root);
+        auto tree = std::make_unique<kemro::RawConfig>(root);
         const auto held = tree->get("z/b");
         leave(tree);
         EXPECT_EQ(tree->get("z/b"), nullptr);
@@ -92,18 +91,18 @@ TEST_F(Tree, AHeldNodeBecomesARootHoweverItLeaves) {
     }
 }
 
-TEST_F(Tree, ANodeFromCreateSubIsNotMistakenForTheChildOfItsName) {
+TEST_F(RawConfig, ANodeFromCreateSubIsNotMistakenForTheChildOfItsName) {
     const auto loose = root.createSub("a");
     EXPECT_EQ(loose->parent(), &root);
     EXPECT_EQ(loose->detach(), nullptr);
     EXPECT_EQ(root.get("a")->value(), "2");
 }
 
-TEST_F(Tree, CopiesAreDeepAndLeaveNameAndParentAlone) {
+TEST_F(RawConfig, CopiesAreDeepAndLeaveNameAndParentAlone) {
     const auto source = root.get("z");
     source->setComment("note");
     source->get("a")->setLineNumber(7);
-    const RawConfig copy(*source);
+    const kemro::RawConfig copy(*source);
     const auto target = root.get("a");
     *target = *source;
     source->setValueByPath("b/c", "changed");
@@ -112,7 +111,7 @@ TEST_F(Tree, CopiesAreDeepAndLeaveNameAndParentAlone) {
     EXPECT_EQ(copy.parent(), nullptr);
     EXPECT_EQ(target->name(), "a");
     EXPECT_EQ(target->parent(), &root);
-    for (const RawConfig *node : {&copy, &std::as_const(*target)}) {
+    for (const kemro::RawConfig *node : {&copy, &std::as_const(*target)}) {
         EXPECT_EQ(outline(*node), "b=;b/c=1;a=3;");
         EXPECT_EQ(node->comment(), "note");
         EXPECT_EQ(node->get("a")->lineNumber(), 7U);
@@ -120,8 +119,8 @@ TEST_F(Tree, CopiesAreDeepAndLeaveNameAndParentAlone) {
     }
 }
 
-TEST_F(Tree, AssignsWithinItself) {
-    const RawConfig &z = *root.get("z");
+TEST_F(RawConfig, AssignsWithinItself) {
+    const kemro::RawConfig &z = *root.get("z");
     root = *z.parent();
     EXPECT_EQ(root.get("z").get(), &z);
 
@@ -131,7 +130,7 @@ TEST_F(Tree, AssignsWithinItself) {
     EXPECT_EQ(outline(root), "b=;b/b=;b/b/c=1;b/a=3;a=3;");
 }
 
-TEST_F(Tree, VisitsSubItems) {
+TEST_F(RawConfig, VisitsSubItems) {
     const struct {
         const char *start;
         bool recursive;
@@ -150,8 +149,8 @@ TEST_F(Tree, VisitsSubItems) {
     }
 }
 
-TEST_F(Tree, AVisitorMayRemoveTheNodeItVisits) {
-    const auto remove = [](RawConfig &node, const std::string &) {
+TEST_F(RawConfig, AVisitorMayRemoveTheNodeItVisits) {
+    const auto remove = [](kemro::RawConfig &node, const std::string &) {
         node.detach();
         return true;
     };
@@ -159,7 +158,7 @@ TEST_F(Tree, AVisitorMayRemoveTheNodeItVisits) {
     EXPECT_FALSE(root.hasSubItems());
 }
 
-TEST_F(Tree, VisitingAPathCreatesItUnlessTheTreeIsConst) {
+TEST_F(RawConfig, VisitingAPathCreatesItUnlessTheTreeIsConst) {
     std::as_const(root).visitItemsOnPath(note(), "z/x/y");
     EXPECT_EQ(visited, "z ");
     root.visitItemsOnPath(note(), "z/x/y");

@@ -1,9 +1,9 @@
 #include "nopreeditprograms.h"
 
+#include <kemro/internal/environment.h>
 #include <kemro/utils/stringutils.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <regex>
 #include <vector>
 
@@ -14,9 +14,9 @@ namespace {
 constexpr const char *defaultPatterns = "gvim.*,wps.*,wpp.*,et.*";
 
 std::vector<std::regex> compilePatterns() {
-    const char *variable = std::getenv("KEMRO_NO_PREEDIT_APPS");
     std::vector<std::regex> patterns;
-    for (const auto &piece : stringutils::split(variable ? variable : defaultPatterns, ",")) {
+    const auto programs = environmentValue("KEMRO_NO_PREEDIT_APPS", defaultPatterns);
+    for (const auto &piece : stringutils::split(programs, ",")) {
         try {
             patterns.emplace_back(piece,
                                   std::regex::extended | std::regex::icase | std::regex::nosubs);

@@ -12,10 +12,10 @@ namespace {
 
 using test::TestFrontend;
 
-class FocusGroupTest : public testing::Test {
+class FocusGroup : public testing::Test {
 protected:
     InputContextManager manager;
-    FocusGroup group{"display", manager};
+    kemro::FocusGroup group{"display", manager};
     TestFrontend a{manager};
     TestFrontend b{manager};
 
@@ -25,7 +25,7 @@ protected:
     }
 };
 
-TEST_F(FocusGroupTest, OneMemberHasFocusAtATime) {
+TEST_F(FocusGroup, OneMemberHasFocusAtATime) {
     EXPECT_EQ(group.size(), 2u);
     EXPECT_EQ(a.display(), "display");
     a.focusIn();
@@ -42,7 +42,7 @@ TEST_F(FocusGroupTest, OneMemberHasFocusAtATime) {
     EXPECT_FALSE(b.hasFocus());
 }
 
-TEST_F(FocusGroupTest, ContextsThatAreNotMembersAreIgnored) {
+TEST_F(FocusGroup, ContextsThatAreNotMembersAreIgnored) {
     TestFrontend stranger(manager);
     a.focusIn();
     group.setFocusedInputContext(&stranger);
@@ -52,8 +52,8 @@ TEST_F(FocusGroupTest, ContextsThatAreNotMembersAreIgnored) {
     EXPECT_TRUE(a.hasFocus()) << "a context without a group has its own focus";
 }
 
-TEST_F(FocusGroupTest, ChangingTheGroupDropsTheFocus) {
-    FocusGroup other("other", manager);
+TEST_F(FocusGroup, ChangingTheGroupDropsTheFocus) {
+    kemro::FocusGroup other("other", manager);
     a.focusIn();
     a.setFocusGroup(&other);
     EXPECT_FALSE(a.hasFocus());
@@ -67,7 +67,7 @@ TEST_F(FocusGroupTest, ChangingTheGroupDropsTheFocus) {
     EXPECT_FALSE(a.hasFocus()) << "without a group too";
 }
 
-TEST_F(FocusGroupTest, DestroyingAMemberTakesItOut) {
+TEST_F(FocusGroup, DestroyingAMemberTakesItOut) {
     a.focusIn();
     a.destroy();
     EXPECT_EQ(group.size(), 1u);
@@ -76,8 +76,8 @@ TEST_F(FocusGroupTest, DestroyingAMemberTakesItOut) {
     EXPECT_EQ(a.focusGroup(), nullptr);
 }
 
-TEST_F(FocusGroupTest, DestroyingTheGroupLeavesItsMembersUnfocusedWithoutAGroup) {
-    auto doomed = std::make_unique<FocusGroup>("doomed", manager);
+TEST_F(FocusGroup, DestroyingTheGroupLeavesItsMembersUnfocusedWithoutAGroup) {
+    auto doomed = std::make_unique<kemro::FocusGroup>("doomed", manager);
     a.setFocusGroup(doomed.get());
     b.setFocusGroup(doomed.get());
     b.focusIn();
@@ -89,9 +89,9 @@ TEST_F(FocusGroupTest, DestroyingTheGroupLeavesItsMembersUnfocusedWithoutAGroup)
     EXPECT_EQ(manager.lastFocusedInputContext(), nullptr);
 }
 
-TEST(FocusGroup, VisitsItsMembers) {
+TEST_F(FocusGroup, VisitsItsMembers) {
     InputContextManager manager;
-    FocusGroup group("", manager);
+    kemro::FocusGroup group("", manager);
     int visits = 0;
     EXPECT_TRUE(group.foreach ([&](InputContext *) { return ++visits, true; }));
     EXPECT_EQ(visits, 0);

@@ -1,10 +1,9 @@
 #include <kemro/core/globalconfig.h>
 
-#include "globalhome.h"
-
 #include <kemro/config/configuration.h>
 #include <kemro/config/iniparser.h>
 #include <kemro/testing/environment.h>
+#include <kemro/testing/globalhome.h>
 #include <kemro/testing/initext.h>
 #include <kemro/testing/killedsave.h>
 #include <kemro/testing/localedir.h>

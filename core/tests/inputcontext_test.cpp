@@ -34,16 +34,16 @@ Text textOf(const std::string &string) {
     return text;
 }
 
-class InputContextTest : public testing::Test {
+class InputContext : public testing::Test {
 protected:
     InputContextManager manager;
 };
 
-TEST_F(InputContextTest, OutputReachesTheHooksAtOnceWithoutAnInstance) {
+TEST_F(InputContext, OutputReachesTheHooksAtOnceWithoutAnInstance) {
     TestFrontendV2 v2(manager);
     TestFrontend plain(manager);
-    for (InputContext *context :
-         {static_cast<InputContext *>(&v2), static_cast<InputContext *>(&plain)}) {
+    for (kemro::InputContext *context :
+         {static_cast<kemro::InputContext *>(&v2), static_cast<kemro::InputContext *>(&plain)}) {
         context->commitString("a");
         context->commitStringWithCursor("xyz", 1);
         context->forwardKey(Key("b"), true);
@@ -56,7 +56,7 @@ TEST_F(InputContextTest, OutputReachesTheHooksAtOnceWithoutAnInstance) {
                 ElementsAre("commit a", "commit xyz", "forward b release", "delete -1 2"));
 }
 
-TEST_F(InputContextTest, TheCursorOfACommitCountsCharacters) {
+TEST_F(InputContext, TheCursorOfACommitCountsCharacters) {
     const struct {
         const char *text;
         std::size_t cursor;
@@ -79,7 +79,7 @@ TEST_F(InputContextTest, TheCursorOfACommitCountsCharacters) {
     }
 }
 
-TEST_F(InputContextTest, PreeditUpdatesNeedTheCapabilityAndSkipRepeatedEmptiness) {
+TEST_F(InputContext, PreeditUpdatesNeedTheCapabilityAndSkipRepeatedEmptiness) {
     TestFrontend context(manager);
     context.inputPanel().setClientPreedit(textOf("a"));
     context.updatePreedit();
@@ -103,14 +103,14 @@ TEST_F(InputContextTest, PreeditUpdatesNeedTheCapabilityAndSkipRepeatedEmptiness
     EXPECT_EQ(context.trace().size(), 3u) << "with preedit switched off";
 }
 
-TEST_F(InputContextTest, HeldBackOutputComesInOrderWithConsecutiveCommitsMerged) {
-    using Step = std::function<void(InputContext &)>;
+TEST_F(InputContext, HeldBackOutputComesInOrderWithConsecutiveCommitsMerged) {
+    using Step = std::function<void(kemro::InputContext &)>;
     const auto commit = [](std::string text) {
-        return [text](InputContext &c) { c.commitString(text); };
+        return [text](kemro::InputContext &c) { c.commitString(text); };
     };
-    const Step preedit = [](InputContext &c) { c.updatePreedit(); };
-    const Step key = [](InputContext &c) { c.forwardKey(Key("k")); };
-    const Step cursor = [](InputContext &c) { c.commitStringWithCursor("xy", 1); };
+    const Step preedit = [](kemro::InputContext &c) { c.updatePreedit(); };
+    const Step key = [](kemro::InputContext &c) { c.forwardKey(Key("k")); };
+    const Step cursor = [](kemro::InputContext &c) { c.commitStringWithCursor("xy", 1); };
     const struct {
         const char *what;
         std::vector<Step> steps;
@@ -134,8 +134,8 @@ TEST_F(InputContextTest, HeldBackOutputComesInOrderWithConsecutiveCommitsMerged)
     for (const auto &c : cases) {
         TestFrontendV2 v2(manager);
         TestFrontend plain(manager);
-        for (InputContext *context :
-             {static_cast<InputContext *>(&v2), static_cast<InputContext *>(&plain)}) {
+        for (kemro::InputContext *context : {static_cast<kemro::InputContext *>(&v2),
+                                             static_cast<kemro::InputContext *>(&plain)}) {
             context->setCapabilityFlags(CapabilityFlag::Preedit);
             context->inputPanel().setClientPreedit(textOf("p"));
             {
@@ -152,7 +152,7 @@ TEST_F(InputContextTest, HeldBackOutputComesInOrderWithConsecutiveCommitsMerged)
     }
 }
 
-TEST_F(InputContextTest, HooksMayChangeAnythingWhileHeldBackOutputIsDelivered) {
+TEST_F(InputContext, HooksMayChangeAnythingWhileHeldBackOutputIsDelivered) {
     // Held back: commit a, preedit, commit b. The hook that receives "commit a" acts once.
     struct Scene {
         std::unique_ptr<TestFrontend> context;
@@ -200,7 +200,7 @@ TEST_F(InputContextTest, HooksMayChangeAnythingWhileHeldBackOutputIsDelivered) {
     }
 }
 
-TEST_F(InputContextTest, AContextDeletedFromItsOwnHookLeavesNothingBehind) {
+TEST_F(InputContext, AContextDeletedFromItsOwnHookLeavesNothingBehind) {
     auto context = std::make_unique<TestFrontend>(manager, "editor");
     const auto uuid = context->uuid();
     context->focusIn();
@@ -210,11 +210,11 @@ TEST_F(InputContextTest, AContextDeletedFromItsOwnHookLeavesNothingBehind) {
     EXPECT_EQ(manager.findByUUID(uuid), nullptr);
     EXPECT_EQ(manager.lastFocusedInputContext(), nullptr);
     int registered = 0;
-    manager.foreach ([&](InputContext *) { return ++registered; });
+    manager.foreach ([&](kemro::InputContext *) { return ++registered; });
     EXPECT_EQ(registered, 1) << "only the dummy";
 }
 
-TEST_F(InputContextTest, HoldingBackDoesNotNest) {
+TEST_F(InputContext, HoldingBackDoesNotNest) {
     TestFrontend context(manager);
     InputContextEventBlocker blocker(&context);
     EXPECT_THAT([&] { InputContextEventBlocker second(&context); },
@@ -230,7 +230,7 @@ TEST_F(InputContextTest, HoldingBackDoesNotNest) {
     // The blocker ends without throwing although holding back already ended.
 }
 
-TEST_F(InputContextTest, ABlockerMayOutliveItsContext) {
+TEST_F(InputContext, ABlockerMayOutliveItsContext) {
     auto context = std::make_unique<TestFrontend>(manager);
     const auto trace = context->sharedTrace();
     InputContextEventBlocker blocker(context.get());
@@ -239,7 +239,7 @@ TEST_F(InputContextTest, ABlockerMayOutliveItsContext) {
     EXPECT_THAT(*trace, IsEmpty());
 }
 
-TEST_F(InputContextTest, PendingOutputInStrictOrderIgnoresAnEmptyPreeditUpdate) {
+TEST_F(InputContext, PendingOutputInStrictOrderIgnoresAnEmptyPreeditUpdate) {
     TestFrontend context(manager);
     context.setCapabilityFlags(CapabilityFlag::Preedit);
     InputContextEventBlocker blocker(&context);
@@ -254,7 +254,7 @@ TEST_F(InputContextTest, PendingOutputInStrictOrderIgnoresAnEmptyPreeditUpdate) 
     EXPECT_TRUE(context.hasPendingEventsStrictOrder());
 }
 
-TEST_F(InputContextTest, ADestroyedContextDeliversNothing) {
+TEST_F(InputContext, ADestroyedContextDeliversNothing) {
     auto context = std::make_unique<TestFrontend>(manager);
     const auto trace = context->sharedTrace();
     context->setHasFocus(true);
@@ -273,7 +273,7 @@ TEST_F(InputContextTest, ADestroyedContextDeliversNothing) {
     EXPECT_THAT(*trace, ElementsAre("commit kept back"));
 }
 
-TEST_F(InputContextTest, KeysNeedFocusAndAreNotAcceptedWithoutAnInstance) {
+TEST_F(InputContext, KeysNeedFocusAndAreNotAcceptedWithoutAnInstance) {
     TestFrontend context(manager);
     KeyEvent key(&context, Key("a"));
     EXPECT_FALSE(context.keyEvent(key));
@@ -287,7 +287,7 @@ TEST_F(InputContextTest, KeysNeedFocusAndAreNotAcceptedWithoutAnInstance) {
     EXPECT_FALSE(context.isVirtualKeyboardVisible());
 }
 
-TEST_F(InputContextTest, PreeditOffMasksThePreeditCapabilities) {
+TEST_F(InputContext, PreeditOffMasksThePreeditCapabilities) {
     const struct {
         std::uint64_t raw;
         bool preedit;
@@ -305,7 +305,7 @@ TEST_F(InputContextTest, PreeditOffMasksThePreeditCapabilities) {
     }
 }
 
-TEST_F(InputContextTest, NewContextsTakeThePreeditDefault) {
+TEST_F(InputContext, NewContextsTakeThePreeditDefault) {
     manager.setPreeditEnabledByDefault(false);
     TestFrontend off(manager, "editor");
     manager.setPreeditEnabledByDefault(true);
@@ -314,7 +314,7 @@ TEST_F(InputContextTest, NewContextsTakeThePreeditDefault) {
     EXPECT_TRUE(on.isPreeditEnabled());
 }
 
-TEST_F(InputContextTest, TheCursorRectangleAndScaleAreStored) {
+TEST_F(InputContext, TheCursorRectangleAndScaleAreStored) {
     TestFrontend context(manager);
     EXPECT_EQ(context.cursorRect(), Rect{});
     EXPECT_EQ(context.scaleFactor(), 1.0);

@@ -63,7 +63,7 @@ Counter *counter(InputContext &context, const InputContextPropertyFactory &facto
     return static_cast<Counter *>(context.property(&factory));
 }
 
-std::vector<InputContext *> registered(InputContextManager &manager) {
+std::vector<InputContext *> registered(kemro::InputContextManager &manager) {
     std::vector<InputContext *> contexts;
     manager.foreach ([&](InputContext *context) {
         contexts.push_back(context);
@@ -72,7 +72,7 @@ std::vector<InputContext *> registered(InputContextManager &manager) {
     return contexts;
 }
 
-std::vector<InputContext *> focused(InputContextManager &manager) {
+std::vector<InputContext *> focused(kemro::InputContextManager &manager) {
     std::vector<InputContext *> contexts;
     manager.foreachFocused([&](InputContext *context) {
         contexts.push_back(context);
@@ -81,12 +81,12 @@ std::vector<InputContext *> focused(InputContextManager &manager) {
     return contexts;
 }
 
-class InputContextManagerTest : public testing::Test {
+class InputContextManager : public testing::Test {
 protected:
-    InputContextManager manager;
+    kemro::InputContextManager manager;
 };
 
-TEST_F(InputContextManagerTest, AFreshManagerHoldsTheDummyContext) {
+TEST_F(InputContextManager, AFreshManagerHoldsTheDummyContext) {
     InputContext *dummy = manager.dummyInputContext();
     ASSERT_NE(dummy, nullptr);
     EXPECT_EQ(dummy->frontendName(), "dummy");
@@ -99,7 +99,7 @@ TEST_F(InputContextManagerTest, AFreshManagerHoldsTheDummyContext) {
     EXPECT_FALSE(manager.foreach ([](InputContext *) { return false; }));
 }
 
-TEST_F(InputContextManagerTest, ContextsComeInRegistrationOrder) {
+TEST_F(InputContextManager, ContextsComeInRegistrationOrder) {
     TestFrontend a(manager);
     TestFrontend b(manager);
     EXPECT_THAT(registered(manager), ElementsAre(manager.dummyInputContext(), &a, &b));
@@ -107,7 +107,7 @@ TEST_F(InputContextManagerTest, ContextsComeInRegistrationOrder) {
     EXPECT_THAT(registered(manager), ElementsAre(manager.dummyInputContext(), &b));
 }
 
-TEST_F(InputContextManagerTest, FocusOrderPutsTheMostRecentFirst) {
+TEST_F(InputContextManager, FocusOrderPutsTheMostRecentFirst) {
     auto a = std::make_unique<TestFrontend>(manager);
     TestFrontend b(manager);
     a->focusIn();
@@ -131,7 +131,7 @@ TEST_F(InputContextManagerTest, FocusOrderPutsTheMostRecentFirst) {
     EXPECT_EQ(manager.mostRecentInputContext(), &b);
 }
 
-TEST_F(InputContextManagerTest, TheLastFocusedContextIsForgottenWhenDeleted) {
+TEST_F(InputContextManager, TheLastFocusedContextIsForgottenWhenDeleted) {
     auto a = std::make_unique<TestFrontend>(manager);
     a->focusIn();
     a->focusOut();
@@ -140,7 +140,7 @@ TEST_F(InputContextManagerTest, TheLastFocusedContextIsForgottenWhenDeleted) {
     EXPECT_EQ(manager.mostRecentInputContext(), nullptr);
 }
 
-TEST_F(InputContextManagerTest, ADestroyedContextDoesNotComeBackThroughItsFocus) {
+TEST_F(InputContextManager, ADestroyedContextDoesNotComeBackThroughItsFocus) {
     TestFrontend a(manager);
     a.focusIn();
     a.destroy();
@@ -151,7 +151,7 @@ TEST_F(InputContextManagerTest, ADestroyedContextDoesNotComeBackThroughItsFocus)
     EXPECT_TRUE(a.hasFocus());
 }
 
-TEST_F(InputContextManagerTest, PropertiesReachExistingAndNewContexts) {
+TEST_F(InputContextManager, PropertiesReachExistingAndNewContexts) {
     TestFrontend before(manager);
     CounterFactory factory(7, false);
     ASSERT_TRUE(manager.registerProperty("counter", &factory));
@@ -175,7 +175,7 @@ TEST_F(InputContextManagerTest, PropertiesReachExistingAndNewContexts) {
     EXPECT_FALSE(manager.registerProperty("again", &factory)) << "one name per factory";
 }
 
-TEST_F(InputContextManagerTest, UnregisteringMovesTheLastSlotIntoTheGap) {
+TEST_F(InputContextManager, UnregisteringMovesTheLastSlotIntoTheGap) {
     TestFrontend context(manager);
     CounterFactory first(1), second(2), third(3);
     manager.registerProperty("first", &first);
@@ -195,7 +195,7 @@ TEST_F(InputContextManagerTest, UnregisteringMovesTheLastSlotIntoTheGap) {
     EXPECT_EQ(counter(later, third), nullptr);
 }
 
-TEST_F(InputContextManagerTest, DestroyingAFactoryDestroysItsProperties) {
+TEST_F(InputContextManager, DestroyingAFactoryDestroysItsProperties) {
     TestFrontend context(manager);
     auto factory = std::make_unique<CounterFactory>();
     manager.registerProperty("counter", factory.get());
@@ -204,7 +204,7 @@ TEST_F(InputContextManagerTest, DestroyingAFactoryDestroysItsProperties) {
     EXPECT_EQ(manager.factoryForName("counter"), nullptr);
 }
 
-TEST_F(InputContextManagerTest, SharedPropertiesFollowThePropagationPolicy) {
+TEST_F(InputContextManager, SharedPropertiesFollowThePropagationPolicy) {
     // Contexts: the dummy, a of program "p", b of "r", c of "q", e without a program. The dummy
     // holds 5, a holds 1 before n is made for program "p"; then a changes to 9.
     const struct {
@@ -217,7 +217,7 @@ TEST_F(InputContextManagerTest, SharedPropertiesFollowThePropagationPolicy) {
         {PropertyPropagatePolicy::No, {5, 1, 0, 0, 0, 0}, {5, 9, 0, 0, 0, 0}},
     };
     for (const auto &c : cases) {
-        InputContextManager m;
+        kemro::InputContextManager m;
         m.setPropertyPropagatePolicy(c.policy);
         TestFrontend a(m, "p"), b(m, "r"), cq(m, "q"), e(m, "");
         CounterFactory factory;
@@ -240,7 +240,7 @@ TEST_F(InputContextManagerTest, SharedPropertiesFollowThePropagationPolicy) {
     }
 }
 
-TEST_F(InputContextManagerTest, WithoutAProgramNothingIsSharedByProgram) {
+TEST_F(InputContextManager, WithoutAProgramNothingIsSharedByProgram) {
     manager.setPropertyPropagatePolicy(PropertyPropagatePolicy::Program);
     TestFrontend a(manager, "");
     CounterFactory factory(0);
@@ -253,7 +253,7 @@ TEST_F(InputContextManagerTest, WithoutAProgramNothingIsSharedByProgram) {
     EXPECT_EQ(counter(*manager.dummyInputContext(), factory)->value, 0);
 }
 
-TEST_F(InputContextManagerTest, PropertiesThatAreNotSharedAreNeitherSeededNorPropagated) {
+TEST_F(InputContextManager, PropertiesThatAreNotSharedAreNeitherSeededNorPropagated) {
     manager.setPropertyPropagatePolicy(PropertyPropagatePolicy::All);
     CounterFactory factory(0, false);
     manager.registerProperty("counter", &factory);
@@ -264,7 +264,7 @@ TEST_F(InputContextManagerTest, PropertiesThatAreNotSharedAreNeitherSeededNorPro
     EXPECT_EQ(counter(*manager.dummyInputContext(), factory)->value, 3);
 }
 
-TEST_F(InputContextManagerTest, APropagationStopsWhenACopyDestroysTheFactory) {
+TEST_F(InputContextManager, APropagationStopsWhenACopyDestroysTheFactory) {
     manager.setPropertyPropagatePolicy(PropertyPropagatePolicy::All);
     TestFrontend a(manager), b(manager), c(manager);
     auto factory = std::make_unique<CounterFactory>();
@@ -288,7 +288,7 @@ TEST_F(InputContextManagerTest, APropagationStopsWhenACopyDestroysTheFactory) {
     EXPECT_NE(a.property("killer"), nullptr);
 }
 
-TEST_F(InputContextManagerTest, AFactoryThatThrowsLeavesNothingHalfMade) {
+TEST_F(InputContextManager, AFactoryThatThrowsLeavesNothingHalfMade) {
     TestFrontend existing(manager, "p");
     LambdaInputContextPropertyFactory<Counter> empty;
     EXPECT_THROW(manager.registerProperty("empty", &empty), std::bad_function_call);
@@ -327,14 +327,14 @@ TEST_F(InputContextManagerTest, AFactoryThatThrowsLeavesNothingHalfMade) {
     EXPECT_NE(afterwards.property("throwing"), nullptr);
 }
 
-TEST_F(InputContextManagerTest, AFactoryMustMakeAProperty) {
+TEST_F(InputContextManager, AFactoryMustMakeAProperty) {
     LambdaInputContextPropertyFactory<Counter> null([](InputContext &) { return nullptr; });
     EXPECT_THAT([&] { manager.registerProperty("null", &null); },
                 Throws<std::logic_error>("Input context property factory created no property"));
     EXPECT_FALSE(null.registered());
 }
 
-TEST_F(InputContextManagerTest, AFactoryMayUnregisterItselfWhileCreating) {
+TEST_F(InputContextManager, AFactoryMayUnregisterItselfWhileCreating) {
     CounterFactory first(1), second(2);
     manager.registerProperty("first", &first);
     manager.registerProperty("second", &second);
@@ -362,7 +362,7 @@ protected:
     void updatePreeditImpl() override {}
 };
 
-TEST_F(InputContextManagerTest, AContextDeletedWithoutDestroyLeavesNoTrace) {
+TEST_F(InputContextManager, AContextDeletedWithoutDestroyLeavesNoTrace) {
     FocusGroup group("display", manager);
     auto context = std::make_unique<Forgetful>(manager, "p");
     const auto uuid = context->uuid();
@@ -382,7 +382,7 @@ TEST_F(InputContextManagerTest, AContextDeletedWithoutDestroyLeavesNoTrace) {
 }
 
 TEST(InputContextManagerFinalize, DeletesEveryContextAndRefusesNewOnes) {
-    InputContextManager manager;
+    kemro::InputContextManager manager;
     auto trace = std::make_shared<test::HookTrace>();
     TestFrontend *a = new TestFrontend(manager, "", trace);
     new Forgetful(manager, "");
@@ -400,7 +400,7 @@ TEST(InputContextManagerFinalize, DeletesEveryContextAndRefusesNewOnes) {
                 Throws<std::runtime_error>("Should not register input context after finalize"));
 }
 
-TEST_F(InputContextManagerTest, GroupsAreListedAndLogged) {
+TEST_F(InputContextManager, GroupsAreListedAndLogged) {
     test::LogCapture log("default=5");
     auto first = std::make_unique<FocusGroup>("one", manager);
     FocusGroup second("two", manager);
@@ -417,7 +417,7 @@ TEST_F(InputContextManagerTest, GroupsAreListedAndLogged) {
 }
 
 TEST(InputContextManagerLifetime, ContextsAndFactoriesMayOutliveTheManager) {
-    auto manager = std::make_unique<InputContextManager>();
+    auto manager = std::make_unique<kemro::InputContextManager>();
     CounterFactory factory;
     manager->registerProperty("counter", &factory);
     auto group = std::make_unique<FocusGroup>("display", *manager);

@@ -59,9 +59,9 @@ public:
     }
 };
 
-class Engines : public testing::Test {
+class InputMethodEngine : public testing::Test {
 protected:
-    Engines() {
+    InputMethodEngine() {
         context.setCapabilityFlags(CapabilityFlag::Preedit);
         context.focusIn();
     }
@@ -71,8 +71,8 @@ protected:
     test::TestFrontend context{manager};
 };
 
-TEST_F(Engines, TheFirstStepHasDefaultsForAllButKeys) {
-    Recording<InputMethodEngine> engine;
+TEST_F(InputMethodEngine, TheFirstStepHasDefaultsForAllButKeys) {
+    Recording<kemro::InputMethodEngine> engine;
     EXPECT_TRUE(engine.listInputMethods().empty());
     InputContextEvent event(&context, EventType::FocusOut);
     engine.activate(entry, event);
@@ -87,7 +87,7 @@ TEST_F(Engines, TheFirstStepHasDefaultsForAllButKeys) {
     EXPECT_THAT(engine.calls, ElementsAre("reset", "config tree"));
 }
 
-TEST_F(Engines, LaterStepsAreFoundByTheirType) {
+TEST_F(InputMethodEngine, LaterStepsAreFoundByTheirType) {
     V2 v2;
     EXPECT_EQ(v2.subModeIcon(entry, context), "v2 icon");
     EXPECT_EQ(v2.subModeLabel(entry, context), "v2 label");
@@ -109,7 +109,7 @@ TEST_F(Engines, LaterStepsAreFoundByTheirType) {
     EXPECT_THAT(context.trace(), ElementsAre());
 }
 
-TEST_F(Engines, AFourthStepWithoutItsOwnVirtualKeyboardHandlingThrows) {
+TEST_F(InputMethodEngine, AFourthStepWithoutItsOwnVirtualKeyboardHandlingThrows) {
     Recording<InputMethodEngineV4> engine;
     VirtualKeyboardEvent event(&context, false, 0);
     event.setKey(Key("a"));
@@ -118,11 +118,11 @@ TEST_F(Engines, AFourthStepWithoutItsOwnVirtualKeyboardHandlingThrows) {
     EXPECT_TRUE(engine.calls.empty());
 }
 
-TEST_F(Engines, ActionsCommitTheClientPreeditAndResetByDefault) {
-    Recording<InputMethodEngine> first;
+TEST_F(InputMethodEngine, ActionsCommitTheClientPreeditAndResetByDefault) {
+    Recording<kemro::InputMethodEngine> first;
     Recording<InputMethodEngineV3> third;
-    for (InputMethodEngine *engine :
-         {static_cast<InputMethodEngine *>(&first), static_cast<InputMethodEngine *>(&third)}) {
+    for (kemro::InputMethodEngine *engine : {static_cast<kemro::InputMethodEngine *>(&first),
+                                             static_cast<kemro::InputMethodEngine *>(&third)}) {
         for (const char *preedit : {"typed", ""}) {
             Text text;
             text.append(preedit);
@@ -143,7 +143,7 @@ TEST_F(Engines, ActionsCommitTheClientPreeditAndResetByDefault) {
     EXPECT_TRUE(first.calls.empty());
 }
 
-TEST_F(Engines, VirtualKeyboardInputBecomesAKeyForEarlierSteps) {
+TEST_F(InputMethodEngine, VirtualKeyboardInputBecomesAKeyForEarlierSteps) {
     const struct {
         const char *name;
         const char *key;

@@ -63,7 +63,7 @@ std::optional<InputMethodEntry> describe(std::string_view text) {
     return entryFromDescription("im", test::fromIni(text));
 }
 
-TEST(InputMethodDescription, GivesTheEntry) {
+TEST(InputMethodInfo, GivesTheEntry) {
     const test::ScopedEnvironment locale{{"KEMRO_LOCALE", "de_DE"}};
     const auto entry = describe("[InputMethod]\nName=Mozc\nName[de]=Mozc DE\nName[ja]=モズク\n"
                                 "Icon=mozc\nLabel=あ\nLangCode=ja\nAddon=mozc\n"
@@ -79,7 +79,7 @@ TEST(InputMethodDescription, GivesTheEntry) {
     EXPECT_TRUE(entry->isConfigurable());
 }
 
-TEST(InputMethodDescription, NativeNameOnlyFromADifferentTranslationOfItsLanguage) {
+TEST(InputMethodInfo, NativeNameOnlyFromADifferentTranslationOfItsLanguage) {
     const struct {
         const char *language;
         const char *translations;
@@ -101,7 +101,7 @@ TEST(InputMethodDescription, NativeNameOnlyFromADifferentTranslationOfItsLanguag
     }
 }
 
-TEST(InputMethodDescription, SwitchedOffOrDamagedDescriptions) {
+TEST(InputMethodInfo, SwitchedOffOrDamagedDescriptions) {
     EXPECT_FALSE(describe("[InputMethod]\nName=A\nAddon=a\nEnable=False\n"));
 
     // Values that do not parse take the defaults, so the entry stays switched on.

@@ -1,11 +1,10 @@
 #include <kemro/core/inputmethodmanager.h>
 
-#include "globalhome.h"
-
 #include <kemro/config/iniparser.h>
 #include <kemro/core/addonfactory.h>
 #include <kemro/core/addonmanager.h>
 #include <kemro/core/inputmethodengine.h>
+#include <kemro/testing/globalhome.h>
 #include <kemro/testing/logcapture.h>
 #include <kemro/testing/matchers.h>
 #include <kemro/utils/stringutils.h>
@@ -92,9 +91,9 @@ private:
 };
 
 /// Engines for every input method that the profiles below name.
-class InputMethods : public testing::Test {
+class InputMethodManager : public testing::Test {
 protected:
-    InputMethods() {
+    InputMethodManager() {
         test::globalHome();
         addons.add("keyboard", listing([] {
                        std::vector<InputMethodEntry> entries;
@@ -110,14 +109,15 @@ protected:
                    }));
     }
 
-    ~InputMethods() override {
+    ~InputMethodManager() override {
         std::filesystem::remove_all(test::globalHome() / ".config/kemro5");
         std::filesystem::remove_all(test::globalHome() / ".local/share/kemro5/inputmethod");
     }
 
     /// A new manager over newly loaded addons; the log of its loading is in `capture`.
-    InputMethodManager &load(const InputMethodManager::BuildGroupCallback &callback = {}) {
-        manager = std::make_unique<InputMethodManager>(&addons.load());
+    kemro::InputMethodManager &
+    load(const kemro::InputMethodManager::BuildGroupCallback &callback = {}) {
+        manager = std::make_unique<kemro::InputMethodManager>(&addons.load());
         trace();
         capture.reset();
         capture.emplace();
@@ -145,12 +145,14 @@ protected:
             };
         };
         connections.emplace_back(
-            manager->connect<InputMethodManager::CurrentGroupAboutToChange>(record("About")));
+            manager->connect<kemro::InputMethodManager::CurrentGroupAboutToChange>(
+                record("About")));
         connections.emplace_back(
-            manager->connect<InputMethodManager::CurrentGroupChanged>(record("Changed")));
-        connections.emplace_back(manager->connect<InputMethodManager::GroupAdded>(record("Added")));
+            manager->connect<kemro::InputMethodManager::CurrentGroupChanged>(record("Changed")));
         connections.emplace_back(
-            manager->connect<InputMethodManager::GroupRemoved>(record("Removed")));
+            manager->connect<kemro::InputMethodManager::GroupAdded>(record("Added")));
+        connections.emplace_back(
+            manager->connect<kemro::InputMethodManager::GroupRemoved>(record("Removed")));
     }
 
     std::string takeLog() {
@@ -160,7 +162,7 @@ protected:
     }
 
     Addons addons;
-    std::unique_ptr<InputMethodManager> manager;
+    std::unique_ptr<kemro::InputMethodManager> manager;
     std::vector<ScopedConnection> connections;
     std::vector<std::string> log;
     std::optional<test::LogCapture> capture;
@@ -191,7 +193,7 @@ std::string profileOf(const std::string &names, const std::string &order = {}) {
     return text;
 }
 
-TEST_F(InputMethods, EntriesComeFromDescriptionFilesFirstAndThenFromEngines) {
+TEST_F(InputMethodManager, EntriesComeFromDescriptionFilesFirstAndThenFromEngines) {
     writeDescription("pinyin", "Name=Pinyin from a file\nAddon=engine\nIcon=py\n");
     writeDescription("off", "Name=Off\nAddon=engine\nEnable=False\n");
     writeDescription("orphan", "Name=Orphan\nAddon=missing\n");
@@ -248,7 +250,7 @@ TEST_F(InputMethods, EntriesComeFromDescriptionFilesFirstAndThenFromEngines) {
     EXPECT_EQ(visited, 2);
 }
 
-TEST_F(InputMethods, RefreshAddsNewEntriesAndKeepsTheKnownOnes) {
+TEST_F(InputMethodManager, RefreshAddsNewEntriesAndKeepsTheKnownOnes) {
     writeDescription("pinyin", "Name=First\nAddon=engine\n");
     auto &manager = load();
     EXPECT_FALSE(manager.checkUpdate());
@@ -265,7 +267,7 @@ TEST_F(InputMethods, RefreshAddsNewEntriesAndKeepsTheKnownOnes) {
     EXPECT_EQ(takeLog(), "About() Changed(Default)");
 }
 
-TEST_F(InputMethods, TheProfileRoundTripsByteForByte) {
+TEST_F(InputMethodManager, TheProfileRoundTripsByteForByte) {
     writeProfile(golden("profile"));
     auto &manager = load();
     EXPECT_THAT(manager.groups(), ElementsAre("Asian", "Latin"));
@@ -278,7 +280,7 @@ TEST_F(InputMethods, TheProfileRoundTripsByteForByte) {
     EXPECT_EQ(takeLog(), "About() Changed(Asian)");
 }
 
-TEST_F(InputMethods, AFailedSaveKeepsTheOldProfile) {
+TEST_F(InputMethodManager, AFailedSaveKeepsTheOldProfile) {
     writeProfile(golden("profile"));
     auto &manager = load();
     manager.setCurrentGroup("Latin");
@@ -293,14 +295,14 @@ TEST_F(InputMethods, AFailedSaveKeepsTheOldProfile) {
     EXPECT_THAT(test::globalHome().list(".config/kemro5"), ElementsAre("profile"));
 }
 
-TEST_F(InputMethods, ASaveBeforeLoadKeepsTheProfile) {
+TEST_F(InputMethodManager, ASaveBeforeLoadKeepsTheProfile) {
     writeProfile(golden("profile"));
-    InputMethodManager manager(&addons.load());
+    kemro::InputMethodManager manager(&addons.load());
     EXPECT_FALSE(manager.save());
     EXPECT_EQ(savedProfile(), golden("profile"));
 }
 
-TEST_F(InputMethods, ProfilesNamingWhatDoesNotExist) {
+TEST_F(InputMethodManager, ProfilesNamingWhatDoesNotExist) {
     const struct {
         const char *name;
         std::string profile;
@@ -343,11 +345,11 @@ TEST_F(InputMethods, ProfilesNamingWhatDoesNotExist) {
     }
 }
 
-TEST_F(InputMethods, SwitchingGroupsSignalsAroundEachChange) {
+TEST_F(InputMethodManager, SwitchingGroupsSignalsAroundEachChange) {
     const struct {
         const char *name;
         const char *groups;
-        std::function<void(InputMethodManager &)> change;
+        std::function<void(kemro::InputMethodManager &)> change;
         const char *order;
         const char *log;
     } cases[] = {
@@ -389,7 +391,7 @@ TEST_F(InputMethods, SwitchingGroupsSignalsAroundEachChange) {
     }
 }
 
-TEST_F(InputMethods, AddingRemovingAndRenamingGroups) {
+TEST_F(InputMethodManager, AddingRemovingAndRenamingGroups) {
     writeProfile(profileOf("AB", "AB") +
                  "[Groups/0]\nDefault Layout=de\n[Groups/0/Items/1]\nName=mozc\n");
     auto &manager = load();
@@ -429,7 +431,7 @@ TEST_F(InputMethods, AddingRemovingAndRenamingGroups) {
     EXPECT_EQ(manager.currentGroup().defaultInputMethod(), "keyboard-us");
 }
 
-TEST_F(InputMethods, RemovingAGroupThatTheOrderRepeatsRemovesEveryMention) {
+TEST_F(InputMethodManager, RemovingAGroupThatTheOrderRepeatsRemovesEveryMention) {
     writeProfile(profileOf("ABC", "BABC"));
     auto &manager = load();
     EXPECT_THAT(manager.groups(), ElementsAre("B", "A", "B", "C"));
@@ -446,8 +448,8 @@ TEST_F(InputMethods, RemovingAGroupThatTheOrderRepeatsRemovesEveryMention) {
     EXPECT_EQ(other.currentGroup().name(), "C");
 }
 
-TEST_F(InputMethods, TheDefaultGroupBuilder) {
-    const auto builder = [](InputMethodManager &m) {
+TEST_F(InputMethodManager, TheDefaultGroupBuilder) {
+    const auto builder = [](kemro::InputMethodManager &m) {
         m.addEmptyGroup("X");
         InputMethodGroup x("X");
         x.inputMethodList().emplace_back("keyboard-de");
@@ -468,21 +470,21 @@ TEST_F(InputMethods, TheDefaultGroupBuilder) {
     EXPECT_THAT(manager.groups(), ElementsAre("Y", "X"));
 }
 
-TEST_F(InputMethods, ABuilderThatLeavesNoGroupOrNoOrderStillLeavesACurrentGroup) {
+TEST_F(InputMethodManager, ABuilderThatLeavesNoGroupOrNoOrderStillLeavesACurrentGroup) {
     const struct {
         const char *name;
-        InputMethodManager::BuildGroupCallback builder;
+        kemro::InputMethodManager::BuildGroupCallback builder;
         const char *groups;
         const char *log;
     } cases[] = {
-        {"nothing", [](InputMethodManager &) {}, "Default", "About() Changed(Default)"},
-        {"no order", [](InputMethodManager &m) { m.addEmptyGroup("X"); }, "X",
+        {"nothing", [](kemro::InputMethodManager &) {}, "Default", "About() Changed(Default)"},
+        {"no order", [](kemro::InputMethodManager &m) { m.addEmptyGroup("X"); }, "X",
          "About() Changed(X)"},
-        {"an order of nothing", [](InputMethodManager &m) { m.setGroupOrder({"X"}); }, "Default",
-         "About() Changed(Default)"},
+        {"an order of nothing", [](kemro::InputMethodManager &m) { m.setGroupOrder({"X"}); },
+         "Default", "About() Changed(Default)"},
         // Removing the first group announces the change of the current group even then.
         {"removes its first group",
-         [](InputMethodManager &m) {
+         [](kemro::InputMethodManager &m) {
              m.addEmptyGroup("X");
              m.addEmptyGroup("Y");
              m.removeGroup("X");
@@ -499,12 +501,12 @@ TEST_F(InputMethods, ABuilderThatLeavesNoGroupOrNoOrderStillLeavesACurrentGroup)
     }
 }
 
-TEST_F(InputMethods, ResetBuildsAfreshWithoutTheOldOrder) {
+TEST_F(InputMethodManager, ResetBuildsAfreshWithoutTheOldOrder) {
     writeProfile(profileOf("AB", "AB") + "[Groups/0]\nDefault Layout=de\n");
     auto &manager = load();
     takeLog();
     std::string layoutSeen;
-    manager.reset([&](InputMethodManager &m) {
+    manager.reset([&](kemro::InputMethodManager &m) {
         m.addEmptyGroup("X");
         layoutSeen = m.group("X")->defaultLayout();
         m.setGroupOrder({"X"});
@@ -519,8 +521,8 @@ TEST_F(InputMethods, ResetBuildsAfreshWithoutTheOldOrder) {
     EXPECT_NE(manager.entry("keyboard-us"), nullptr);
 }
 
-TEST(InputMethodManager, HasNoCurrentGroupBeforeLoad) {
-    const InputMethodManager manager(nullptr);
+TEST_F(InputMethodManager, HasNoCurrentGroupBeforeLoad) {
+    const kemro::InputMethodManager manager(nullptr);
     EXPECT_EQ(manager.groupCount(), 0);
     EXPECT_TRUE(manager.groups().empty());
     EXPECT_THAT([&] { (void)manager.currentGroup(); },

@@ -1,8 +1,7 @@
 #include "inputmethodprofile.h"
 
-#include "globalhome.h"
-
 #include <kemro/config/iniparser.h>
+#include <kemro/testing/globalhome.h>
 #include <kemro/testing/initext.h>
 #include <kemro/testing/killedsave.h>
 #include <kemro/testing/logcapture.h>

@@ -385,9 +385,10 @@ TEST(UserInterfaceManager, WithoutAnInstanceTheModeIsThePhysicalKeyboard) {
 }
 
 /// Contexts named by their programs, with a user interface chosen among the addons.
-class Flush : public testing::Test {
+class UserInterfaceManagerFlush : public testing::Test {
 public:
-    explicit Flush(std::vector<UISpec> specs = {{"ui", 1}}, InputMethodMode mode = physical)
+    explicit UserInterfaceManagerFlush(std::vector<UISpec> specs = {{"ui", 1}},
+                                       InputMethodMode mode = physical)
         : uis(std::move(specs), mode) {
         uis.manager.load();
         uis.trace.clear();
@@ -420,7 +421,7 @@ public:
     std::function<void(InputContextFlushUIEvent &)> onFlushEvent;
 };
 
-TEST_F(Flush, DeliversContextsInTheOrderFirstMarkedEachComponentOnce) {
+TEST_F(UserInterfaceManagerFlush, DeliversContextsInTheOrderFirstMarkedEachComponentOnce) {
     auto &a = context("A");
     auto &b = context("B");
     uis.manager.update(UserInterfaceComponent::InputPanel, &a);
@@ -438,7 +439,7 @@ TEST_F(Flush, DeliversContextsInTheOrderFirstMarkedEachComponentOnce) {
     EXPECT_THAT(uis.trace, IsEmpty());
 }
 
-TEST_F(Flush, ExpiredContextsGetNothing) {
+TEST_F(UserInterfaceManagerFlush, ExpiredContextsGetNothing) {
     auto &a = context("A");
     auto &b = context("B");
     uis.manager.update(UserInterfaceComponent::InputPanel, &a);
@@ -448,7 +449,7 @@ TEST_F(Flush, ExpiredContextsGetNothing) {
     EXPECT_THAT(uis.trace, ElementsAre("event panel B", "update panel B ui"));
 }
 
-TEST_F(Flush, InputPanelGoesToTheFirstRouteThatApplies) {
+TEST_F(UserInterfaceManagerFlush, InputPanelGoesToTheFirstRouteThatApplies) {
     struct Route {
         const char *name;
         bool keyboardCallback;
@@ -487,7 +488,7 @@ TEST_F(Flush, InputPanelGoesToTheFirstRouteThatApplies) {
     }
 }
 
-TEST_F(Flush, ACallbackMayReplaceItselfWhileItRuns) {
+TEST_F(UserInterfaceManagerFlush, ACallbackMayReplaceItselfWhileItRuns) {
     auto &a = context("A");
     a.inputPanel().setCustomInputPanelCallback([this](InputContext *ic) {
         ic->inputPanel().setCustomInputPanelCallback({});
@@ -498,12 +499,14 @@ TEST_F(Flush, ACallbackMayReplaceItselfWhileItRuns) {
     EXPECT_THAT(uis.trace, ElementsAre("event panel A", "replaced A"));
 }
 
-class FlushWithKeyboard : public Flush {
+class UserInterfaceManagerFlushWithKeyboard : public UserInterfaceManagerFlush {
 protected:
-    FlushWithKeyboard() : Flush({{"osk", 1, keyboardType, Kind::Keyboard}}, onScreen) {}
+    UserInterfaceManagerFlushWithKeyboard()
+        : UserInterfaceManagerFlush({{"osk", 1, keyboardType, Kind::Keyboard}}, onScreen) {}
 };
 
-TEST_F(FlushWithKeyboard, AnOnScreenKeyboardDrawsThePanelBeforeCallbacksAndClients) {
+TEST_F(UserInterfaceManagerFlushWithKeyboard,
+       AnOnScreenKeyboardDrawsThePanelBeforeCallbacksAndClients) {
     auto &a = context("A");
     a.inputPanel().setCustomInputPanelCallback(
         [this](InputContext *) { uis.trace.push_back("panel callback"); });
@@ -513,7 +516,7 @@ TEST_F(FlushWithKeyboard, AnOnScreenKeyboardDrawsThePanelBeforeCallbacksAndClien
     EXPECT_THAT(uis.trace, ElementsAre("event panel A", "update panel A osk"));
 }
 
-TEST_F(Flush, WithoutAUserInterfaceOnlyCallbacksAndClientsDraw) {
+TEST_F(UserInterfaceManagerFlush, WithoutAUserInterfaceOnlyCallbacksAndClientsDraw) {
     uis.ui("ui")->isAvailable = false;
     uis.manager.updateAvailability();
     auto &a = context("A");
@@ -530,18 +533,18 @@ TEST_F(Flush, WithoutAUserInterfaceOnlyCallbacksAndClientsDraw) {
 }
 
 // Each case marks A (panel, status) and B (panel), then does something during the flush.
-TEST_F(Flush, WorkDuringTheFlushIsSafe) {
+TEST_F(UserInterfaceManagerFlush, WorkDuringTheFlushIsSafe) {
     struct Case {
         const char *name;
         /// Run once, at the first delivery to the user interface or at the first flush event.
-        std::function<void(Flush &)> during;
+        std::function<void(UserInterfaceManagerFlush &)> during;
         bool atEvent;
         Trace firstFlush;
         Trace secondFlush;
     };
     const Case cases[] = {
         {"a watcher marks more work: it waits for the next flush",
-         [](Flush &f) {
+         [](UserInterfaceManagerFlush &f) {
              f.uis.manager.update(UserInterfaceComponent::StatusArea, f.contexts["B"].get());
              f.uis.manager.update(UserInterfaceComponent::InputPanel, f.contexts["A"].get());
          },
@@ -550,27 +553,27 @@ TEST_F(Flush, WorkDuringTheFlushIsSafe) {
           "event panel B", "update panel B ui"},
          {"event status B", "update status B ui", "event panel A", "update panel A ui"}},
         {"a watcher expires the context it is told about",
-         [](Flush &f) { f.uis.manager.expire(f.contexts["A"].get()); },
+         [](UserInterfaceManagerFlush &f) { f.uis.manager.expire(f.contexts["A"].get()); },
          true,
          {"event panel A", "event panel B", "update panel B ui"},
          {}},
         {"the user interface expires a later context",
-         [](Flush &f) { f.uis.manager.expire(f.contexts["B"].get()); },
+         [](UserInterfaceManagerFlush &f) { f.uis.manager.expire(f.contexts["B"].get()); },
          false,
          {"event panel A", "update panel A ui", "event status A", "update status A ui"},
          {}},
         {"a watcher destroys the context",
-         [](Flush &f) { f.contexts.erase("A"); },
+         [](UserInterfaceManagerFlush &f) { f.contexts.erase("A"); },
          true,
          {"event panel A", "event panel B", "update panel B ui"},
          {}},
         {"the user interface destroys a later context",
-         [](Flush &f) { f.contexts.erase("B"); },
+         [](UserInterfaceManagerFlush &f) { f.contexts.erase("B"); },
          false,
          {"event panel A", "update panel A ui", "event status A", "update status A ui"},
          {}},
         {"the user interface flushes again",
-         [](Flush &f) {
+         [](UserInterfaceManagerFlush &f) {
              f.uis.manager.update(UserInterfaceComponent::StatusArea, f.contexts["B"].get());
              f.uis.manager.flush();
          },
@@ -579,7 +582,7 @@ TEST_F(Flush, WorkDuringTheFlushIsSafe) {
           "event status A", "update status A ui", "event panel B", "update panel B ui"},
          {}},
         {"a nested flush reaches the outer batch with expire",
-         [](Flush &f) {
+         [](UserInterfaceManagerFlush &f) {
              f.uis.manager.update(UserInterfaceComponent::StatusArea, f.contexts["A"].get());
              f.uis.manager.flush();
              f.uis.manager.expire(f.contexts["B"].get());
@@ -624,7 +627,7 @@ TEST_F(Flush, WorkDuringTheFlushIsSafe) {
     }
 }
 
-TEST_F(Flush, AUserInterfaceUnloadedWhileChosenIsNeverCalled) {
+TEST_F(UserInterfaceManagerFlush, AUserInterfaceUnloadedWhileChosenIsNeverCalled) {
     auto &a = context("A");
     uis.manager.update(UserInterfaceComponent::StatusArea, &a);
     uis.manager.update(UserInterfaceComponent::InputPanel, &a);

@@ -10,9 +10,9 @@
 namespace kemro {
 namespace {
 
-class Dispatcher : public test::LoopTest {
+class EventDispatcher : public test::LoopTest {
 protected:
-    Dispatcher() { dispatcher->attach(&loop); }
+    EventDispatcher() { dispatcher->attach(&loop); }
 
     /// Runs `attached` until the work scheduled so far is done.
     void flush(EventLoop &attached) {
@@ -20,10 +20,10 @@ protected:
         attached.exec();
     }
 
-    std::unique_ptr<EventDispatcher> dispatcher = std::make_unique<EventDispatcher>();
+    std::unique_ptr<kemro::EventDispatcher> dispatcher = std::make_unique<kemro::EventDispatcher>();
 };
 
-TEST_F(Dispatcher, RunsWorkInOrderAndWorkScheduledMeanwhileInTheNextBatch) {
+TEST_F(EventDispatcher, RunsWorkInOrderAndWorkScheduledMeanwhileInTheNextBatch) {
     dispatcher->schedule([&] {
         trace += 'a';
         dispatcher->schedule(note('d'));
@@ -36,7 +36,7 @@ TEST_F(Dispatcher, RunsWorkInOrderAndWorkScheduledMeanwhileInTheNextBatch) {
     EXPECT_EQ(trace, "abcd");
 }
 
-TEST_F(Dispatcher, DropsOnlyTheWorkScheduledWhileDetached) {
+TEST_F(EventDispatcher, DropsOnlyTheWorkScheduledWhileDetached) {
     dispatcher->schedule(note('a'));
     dispatcher->detach();
     EXPECT_EQ(dispatcher->eventLoop(), nullptr);
@@ -50,7 +50,7 @@ TEST_F(Dispatcher, DropsOnlyTheWorkScheduledWhileDetached) {
     EXPECT_EQ(trace, "ac");
 }
 
-TEST_F(Dispatcher, ReattachesToTheSameLoopOrToOneThatDiesFirst) {
+TEST_F(EventDispatcher, ReattachesToTheSameLoopOrToOneThatDiesFirst) {
     dispatcher->attach(&loop);
     dispatcher->schedule(note('a'));
     flush(loop);
@@ -65,7 +65,7 @@ TEST_F(Dispatcher, ReattachesToTheSameLoopOrToOneThatDiesFirst) {
     EXPECT_EQ(trace, "ab");
 }
 
-TEST_F(Dispatcher, WorkMayDestroyTheDispatcher) {
+TEST_F(EventDispatcher, WorkMayDestroyTheDispatcher) {
     dispatcher->schedule([&] {
         dispatcher->schedule(note('x'));
         dispatcher.reset();
@@ -75,7 +75,7 @@ TEST_F(Dispatcher, WorkMayDestroyTheDispatcher) {
     EXPECT_EQ(trace, "a");
 }
 
-TEST_F(Dispatcher, AnEmptyFunctionWakesTheLoop) {
+TEST_F(EventDispatcher, AnEmptyFunctionWakesTheLoop) {
     int iterations = 0;
     const auto post = loop.addPostEvent([&](EventSource *) {
         if (++iterations == 1) {
@@ -89,7 +89,7 @@ TEST_F(Dispatcher, AnEmptyFunctionWakesTheLoop) {
     EXPECT_EQ(iterations, 2);
 }
 
-TEST_F(Dispatcher, AFullPipeNeitherBlocksNorLosesWork) {
+TEST_F(EventDispatcher, AFullPipeNeitherBlocksNorLosesWork) {
     for (int i = 0; i < 100'000; ++i) {
         dispatcher->schedule({});
     }
@@ -98,7 +98,7 @@ TEST_F(Dispatcher, AFullPipeNeitherBlocksNorLosesWork) {
     EXPECT_EQ(trace, "a");
 }
 
-TEST_F(Dispatcher, KeepsTheOrderOfEachOfSeveralThreads) {
+TEST_F(EventDispatcher, KeepsTheOrderOfEachOfSeveralThreads) {
     constexpr int perThread = 50'000;
     std::array<int, 4> progress{};
     std::size_t finished = 0;

@@ -24,7 +24,7 @@ namespace {
 using enum IOEventFlag;
 using namespace std::chrono_literals;
 
-class Loop : public test::LoopTest {
+class EventLoop : public test::LoopTest {
 protected:
     enum class Kind { IO, Time, Defer, Post, Exit };
     static constexpr Kind allKinds[] = {Kind::IO, Kind::Time, Kind::Defer, Kind::Post, Kind::Exit};
@@ -78,9 +78,9 @@ private:
     std::vector<test::Channel> pipes_;
 };
 
-using LoopDeathTest = Loop;
+using EventLoopDeathTest = EventLoop;
 
-TEST_F(Loop, SourcesStartOnOrOneShotByKind) {
+TEST_F(EventLoop, SourcesStartOnOrOneShotByKind) {
     for (const auto kind : allKinds) {
         const auto source = addReady(kind, note('x'));
         EXPECT_TRUE(source->isEnabled());
@@ -88,7 +88,7 @@ TEST_F(Loop, SourcesStartOnOrOneShotByKind) {
     }
 }
 
-TEST_F(Loop, OneShotSourceIsOffInItsCallbackAndFiresAgainOnlyWhenRearmed) {
+TEST_F(EventLoop, OneShotSourceIsOffInItsCallbackAndFiresAgainOnlyWhenRearmed) {
     for (const auto kind : allKinds) {
         SCOPED_TRACE(static_cast<int>(kind));
         int shots = 0;
@@ -107,7 +107,7 @@ TEST_F(Loop, OneShotSourceIsOffInItsCallbackAndFiresAgainOnlyWhenRearmed) {
     }
 }
 
-TEST_F(Loop, ReturningFalseTurnsASourceOffUntilItIsEnabledAgain) {
+TEST_F(EventLoop, ReturningFalseTurnsASourceOffUntilItIsEnabledAgain) {
     for (const auto kind : {Kind::IO, Kind::Time, Kind::Defer}) {
         trace.clear();
         const auto source = addReady(kind, note('x', false));
@@ -120,7 +120,7 @@ TEST_F(Loop, ReturningFalseTurnsASourceOffUntilItIsEnabledAgain) {
     }
 }
 
-TEST_F(Loop, RepeatingSourcesFireOncePerIteration) {
+TEST_F(EventLoop, RepeatingSourcesFireOncePerIteration) {
     for (const auto kind : {Kind::Time, Kind::Defer, Kind::Post}) {
         trace.clear();
         // The result of a post callback is ignored.
@@ -131,7 +131,7 @@ TEST_F(Loop, RepeatingSourcesFireOncePerIteration) {
     }
 }
 
-TEST_F(Loop, ATimeSourceKeepsItsHandleWhileArmedAndGivesItBackWhenOff) {
+TEST_F(EventLoop, ATimeSourceKeepsItsHandleWhileArmedAndGivesItBackWhenOff) {
     const auto openTimers = [this] {
         std::vector<const uv_handle_t *> found;
         uv_walk(
@@ -159,7 +159,7 @@ TEST_F(Loop, ATimeSourceKeepsItsHandleWhileArmedAndGivesItBackWhenOff) {
 }
 
 // More handles close in one iteration than the loop keeps for reuse, and the next ones reuse them.
-TEST_F(Loop, BurstsOfOneShotSourcesAllFireAndTheirHandlesAreReused) {
+TEST_F(EventLoop, BurstsOfOneShotSourcesAllFireAndTheirHandlesAreReused) {
     constexpr int burst = 200;
     for (int round = 0; round < 3; ++round) {
         int fired = 0;
@@ -175,7 +175,7 @@ TEST_F(Loop, BurstsOfOneShotSourcesAllFireAndTheirHandlesAreReused) {
     }
 }
 
-TEST_F(Loop, ADeferredCallThatRearmsItselfStarvesNeitherDescriptorsNorExit) {
+TEST_F(EventLoop, ADeferredCallThatRearmsItselfStarvesNeitherDescriptorsNorExit) {
     alarm(1);
     const auto rearming = loop.addDeferEvent([&](EventSource *self) {
         trace += 'x';
@@ -186,7 +186,7 @@ TEST_F(Loop, ADeferredCallThatRearmsItselfStarvesNeitherDescriptorsNorExit) {
     EXPECT_THAT(trace, testing::StartsWith("x.x.x."));
 }
 
-TEST_F(Loop, SlowTimersThatKeepFallingDueDoNotStarveDescriptors) {
+TEST_F(EventLoop, SlowTimersThatKeepFallingDueDoNotStarveDescriptors) {
     const auto slow = [](EventSourceTime *self, std::uint64_t) {
         std::this_thread::sleep_for(3ms);
         self->setNextInterval(1500);
@@ -198,7 +198,7 @@ TEST_F(Loop, SlowTimersThatKeepFallingDueDoNotStarveDescriptors) {
     execIterations(3);
 }
 
-TEST_F(Loop, CallsDeferredFromATimerRunInOrderUnlessCancelled) {
+TEST_F(EventLoop, CallsDeferredFromATimerRunInOrderUnlessCancelled) {
     std::vector<std::unique_ptr<EventSource>> calls;
     const auto first = loop.addDeferEvent([&](EventSource *) {
         for (const char mark : {'a', 'b', 'c', 'd'}) {
@@ -212,7 +212,7 @@ TEST_F(Loop, CallsDeferredFromATimerRunInOrderUnlessCancelled) {
     EXPECT_EQ(trace, "ad");
 }
 
-TEST_F(Loop, TimerWaitsForItsTimeAlthoughTheLoopHasBeenIdle) {
+TEST_F(EventLoop, TimerWaitsForItsTimeAlthoughTheLoopHasBeenIdle) {
     std::this_thread::sleep_for(30ms);
     const auto due = now(CLOCK_MONOTONIC) + 20'000;
     const auto timer = loop.addTimeEvent(CLOCK_MONOTONIC, 0, 0, [&](auto *, std::uint64_t time) {
@@ -226,7 +226,7 @@ TEST_F(Loop, TimerWaitsForItsTimeAlthoughTheLoopHasBeenIdle) {
     EXPECT_EQ(trace, "x");
 }
 
-TEST_F(Loop, TimesSaturateInsteadOfWrapping) {
+TEST_F(EventLoop, TimesSaturateInsteadOfWrapping) {
     const auto timer = loop.addTimeEvent(CLOCK_MONOTONIC, 0, 0, note('x'));
     timer->setNextInterval(endOfTime - 1);
     EXPECT_EQ(timer->time(), endOfTime);
@@ -239,7 +239,7 @@ TEST_F(Loop, TimesSaturateInsteadOfWrapping) {
     EXPECT_EQ(timespec_load({endOfTime / 1'000'000, 999'999'999}), endOfTime);
 }
 
-TEST_F(Loop, CallbackMayDestroyItsOwnSourceAndOthers) {
+TEST_F(EventLoop, CallbackMayDestroyItsOwnSourceAndOthers) {
     for (const auto kind : allKinds) {
         trace.clear();
         std::unique_ptr<EventSource> sources[2];
@@ -256,7 +256,7 @@ TEST_F(Loop, CallbackMayDestroyItsOwnSourceAndOthers) {
     }
 }
 
-TEST_F(Loop, ExitSourcesRunInOrderAtTheEndOfEachExec) {
+TEST_F(EventLoop, ExitSourcesRunInOrderAtTheEndOfEachExec) {
     std::unique_ptr<EventSource> late;
     const auto once = loop.addExitEvent([&](EventSource *) {
         late = loop.addExitEvent(note('d'));
@@ -272,7 +272,7 @@ TEST_F(Loop, ExitSourcesRunInOrderAtTheEndOfEachExec) {
     EXPECT_EQ(trace, "acdc");
 }
 
-TEST_F(Loop, ExitBeforeExecSkipsEverythingButTheExitSources) {
+TEST_F(EventLoop, ExitBeforeExecSkipsEverythingButTheExitSources) {
     const auto deferred = loop.addDeferEvent(note('d'));
     const auto exit = loop.addExitEvent(note('e'));
     loop.exit();
@@ -282,7 +282,7 @@ TEST_F(Loop, ExitBeforeExecSkipsEverythingButTheExitSources) {
     EXPECT_EQ(trace, "ed");
 }
 
-TEST_F(Loop, DescriptorSourcesReportWhatHappened) {
+TEST_F(EventLoop, DescriptorSourcesReportWhatHappened) {
     auto sockets = test::makeSocketPair();
     EXPECT_EQ(firstReport(sockets.reader.fd(), {Readable, Writable, HangUp}), Writable);
     test::writeText(sockets.writer.fd(), "x");
@@ -296,7 +296,7 @@ TEST_F(Loop, DescriptorSourcesReportWhatHappened) {
     EXPECT_TRUE(firstReport(pipe.reader.fd(), Readable).test(Readable));
 }
 
-TEST_F(Loop, DescriptorSourceFollowsItsSettings) {
+TEST_F(EventLoop, DescriptorSourceFollowsItsSettings) {
     const auto idle = test::makePipe();
     const auto sockets = test::makeSocketPair();
     const auto source = loop.addIOEvent(idle.reader.fd(), Readable, note('x'));
@@ -312,7 +312,7 @@ TEST_F(Loop, DescriptorSourceFollowsItsSettings) {
 }
 
 #ifdef __linux__
-TEST_F(Loop, DescriptorSourceThatStaysOnKeepsReportingAnError) {
+TEST_F(EventLoop, DescriptorSourceThatStaysOnKeepsReportingAnError) {
     auto pipe = test::makePipe();
     pipe.reader.reset();
     int errors = 0;
@@ -324,7 +324,7 @@ TEST_F(Loop, DescriptorSourceThatStaysOnKeepsReportingAnError) {
     EXPECT_EQ(errors, 3);
 }
 
-TEST_F(Loop, DescriptorThatCannotBeWatchedIsLoggedAndLeavesTheSourceInert) {
+TEST_F(EventLoop, DescriptorThatCannotBeWatchedIsLoggedAndLeavesTheSourceInert) {
     const test::TempDir dir;
     const auto file = UnixFD::own(open(dir.write("file").c_str(), O_RDONLY));
     const auto pipe = test::makePipe();
@@ -344,9 +344,9 @@ TEST_F(Loop, DescriptorThatCannotBeWatchedIsLoggedAndLeavesTheSourceInert) {
 }
 #endif
 
-TEST_F(Loop, SourcesOutliveTheirLoop) {
+TEST_F(EventLoop, SourcesOutliveTheirLoop) {
     const auto pipe = test::makePipe();
-    auto shortLived = std::make_unique<EventLoop>();
+    auto shortLived = std::make_unique<kemro::EventLoop>();
     const std::unique_ptr<EventSource> sources[] = {
         shortLived->addIOEvent(pipe.writer.fd(), Writable, note('x')),
         shortLived->addDeferEvent(note('x')),
@@ -366,7 +366,7 @@ TEST_F(Loop, SourcesOutliveTheirLoop) {
     EXPECT_EQ(trace, "");
 }
 
-TEST_F(LoopDeathTest, AnEscapingExceptionAborts) {
+TEST_F(EventLoopDeathTest, AnEscapingExceptionAborts) {
     // A forked child would share this process's poll set.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const auto run = [&](Kind kind, auto exception) {
@@ -413,7 +413,7 @@ std::vector<UnixFD> leaveFree(int count) {
             const auto taken = leaveFree(free);
             const int before = openDescriptors();
             try {
-                const EventLoop made;
+                const kemro::EventLoop made;
                 break;
             } catch (const EventLoopException &error) {
                 if (error.error() != EMFILE || openDescriptors() != before) {
@@ -427,7 +427,7 @@ std::vector<UnixFD> leaveFree(int count) {
     std::_Exit(0);
 }
 
-TEST(LoopCreationDeathTest, ThrowsAndLeaksNothingWhenDescriptorsRunOut) {
+TEST(EventLoopCreationDeathTest, ThrowsAndLeaksNothingWhenDescriptorsRunOut) {
     // In a process of its own, which has made no loop yet.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
 

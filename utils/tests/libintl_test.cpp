@@ -19,9 +19,9 @@ namespace {
 using kemro::test::poEntry;
 using kemro::test::ScopedEnvironment;
 
-class Catalogs : public testing::Test {
+class MessageCatalog : public testing::Test {
 protected:
-    ~Catalogs() override { closeAllLoadedMessageCatalogs(); }
+    ~MessageCatalog() override { closeAllLoadedMessageCatalogs(); }
 
     int loadBytes(const std::string &bytes) {
         return loadMessageCatalog("app", dir.write("patched.mo", bytes).c_str());
@@ -39,7 +39,7 @@ protected:
     const ScopedEnvironment language{{"LANGUAGE", "de"}};
 };
 
-TEST_F(Catalogs, TranslatesWholeMessagesInEitherByteOrder) {
+TEST_F(MessageCatalog, TranslatesWholeMessagesInEitherByteOrder) {
     const auto entries =
         poEntry("Öl", "Oil") + poEntry("one", "eins") + poEntry("one more", "noch");
     for (const char *option : {"--endianness=little", "--endianness=big", "--no-hash"}) {
@@ -57,7 +57,7 @@ TEST_F(Catalogs, TranslatesWholeMessagesInEitherByteOrder) {
     }
 }
 
-TEST_F(Catalogs, TakesTheFirstLanguageThatLoads) {
+TEST_F(MessageCatalog, TakesTheFirstLanguageThatLoads) {
     dir.add("de", "app", poEntry("one", "eins"));
     dir.add("fr", "app", poEntry("one", "un"));
     dir.write("it/LC_MESSAGES/app.mo", "not a catalogue");
@@ -75,7 +75,7 @@ TEST_F(Catalogs, TakesTheFirstLanguageThatLoads) {
     EXPECT_EQ(loadMessageCatalog("app", nullptr), 0);
 }
 
-TEST_F(Catalogs, ALoadReplacesTheCatalogueUnlessItIsEmpty) {
+TEST_F(MessageCatalog, ALoadReplacesTheCatalogueUnlessItIsEmpty) {
     const auto first = smallCatalog();
     ASSERT_EQ(loadBytes(first), 1);
     ASSERT_EQ(loadMessageCatalog("app", dir.add("fr", "app", poEntry("two", "deux")).c_str()), 1);
@@ -84,7 +84,7 @@ TEST_F(Catalogs, ALoadReplacesTheCatalogueUnlessItIsEmpty) {
     EXPECT_STREQ(dgettext("app", "two"), "deux");
 }
 
-TEST_F(Catalogs, DamagedFilesAreRefusedAndDisplaceNothing) {
+TEST_F(MessageCatalog, DamagedFilesAreRefusedAndDisplaceNothing) {
     const auto good = smallCatalog();
     ASSERT_EQ(loadBytes(good), 1);
     const struct {
@@ -106,7 +106,7 @@ TEST_F(Catalogs, DamagedFilesAreRefusedAndDisplaceNothing) {
     EXPECT_STREQ(dgettext("app", "one"), "eins");
 }
 
-TEST_F(Catalogs, PluralsAreLookedUpAsPlainMessagesInTheDefaultDomain) {
+TEST_F(MessageCatalog, PluralsAreLookedUpAsPlainMessagesInTheDefaultDomain) {
     dir.add(
         "de", "app",
         poEntry("file", "Datei") + poEntry("files", "Dateien") +
@@ -125,7 +125,7 @@ TEST_F(Catalogs, PluralsAreLookedUpAsPlainMessagesInTheDefaultDomain) {
     EXPECT_STREQ(gettext("file"), "file");
 }
 
-TEST_F(Catalogs, TheStandardNamesReachTheReader) {
+TEST_F(MessageCatalog, TheStandardNamesReachTheReader) {
     kemro::Library module(STANDARD_NAMES_MODULE);
     ASSERT_TRUE(module.load()) << module.error();
     const auto exported = [&]<typename Function>(Function &, const char *name) {
@@ -137,7 +137,7 @@ TEST_F(Catalogs, TheStandardNamesReachTheReader) {
 }
 
 #ifdef __GLIBC__
-TEST_F(Catalogs, AgreesWithTheCLibraryWithoutInterposingIt) {
+TEST_F(MessageCatalog, AgreesWithTheCLibraryWithoutInterposingIt) {
     std::string entries = poEntry("key 7", "mit Kontext", "menu");
     for (int i = 0; i < 500; i += 2) {
         entries += poEntry("key " + std::to_string(i), "Schlüssel " + std::to_string(i));

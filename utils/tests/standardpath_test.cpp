@@ -30,7 +30,7 @@ mode_t permissionsOf(const std::string &path) {
     return static_cast<mode_t>(std::filesystem::status(path).permissions());
 }
 
-class Directories : public testing::Test {
+class StandardPathDirectories : public testing::Test {
 protected:
     static std::string runtimeDirectory() { return StandardPath(true).userDirectory(Runtime); }
 
@@ -39,9 +39,9 @@ protected:
     const std::string defaultRuntime = dir / ("kemro-runtime-" + std::to_string(geteuid()));
 };
 
-using DirectoriesDeathTest = Directories;
+using StandardPathDirectoriesDeathTest = StandardPathDirectories;
 
-TEST_F(Directories, FollowTheEnvironment) {
+TEST_F(StandardPathDirectories, FollowTheEnvironment) {
     const auto share = bundle + "/share";
     const struct {
         ScopedEnvironment::Variables variables;
@@ -101,7 +101,7 @@ TEST_F(Directories, FollowTheEnvironment) {
     }
 }
 
-TEST_F(Directories, OtherPackagesHaveTheirOwnBuiltInsAndShareOnlyTheAddonVariable) {
+TEST_F(StandardPathDirectories, OtherPackagesHaveTheirOwnBuiltInsAndShareOnlyTheAddonVariable) {
     const ScopedEnvironment environment{{"XDG_DATA_DIRS", "/a"},
                                         {"KEMRO_CONFIG_HOME", "/k"},
                                         {"KEMRO_DATA_DIRS", "/k"},
@@ -112,7 +112,7 @@ TEST_F(Directories, OtherPackagesHaveTheirOwnBuiltInsAndShareOnlyTheAddonVariabl
     EXPECT_THAT(paths.directories(Addon), ElementsAre("/k"));
 }
 
-TEST_F(Directories, CanSkipTheBuiltInAndUserDirectories) {
+TEST_F(StandardPathDirectories, CanSkipTheBuiltInAndUserDirectories) {
     const StandardPath paths(true, true);
     EXPECT_THAT(paths.directories(PkgData),
                 ElementsAre("/usr/local/share/kemro5", "/usr/share/kemro5"));
@@ -122,7 +122,7 @@ TEST_F(Directories, CanSkipTheBuiltInAndUserDirectories) {
     EXPECT_FALSE(paths.safeSave(Config, "file", [](int) { return true; }));
 }
 
-TEST_F(DirectoriesDeathTest, TheGlobalInstanceTakesItsFlagsFromTheEnvironment) {
+TEST_F(StandardPathDirectoriesDeathTest, TheGlobalInstanceTakesItsFlagsFromTheEnvironment) {
     const auto exitWithFlags = [](const char *skipBuiltIn, const char *skipUser) {
         const ScopedEnvironment flags{{"SKIP_KEMRO_PATH", skipBuiltIn},
                                       {"SKIP_KEMRO_USER_PATH", skipUser}};
@@ -133,7 +133,7 @@ TEST_F(DirectoriesDeathTest, TheGlobalInstanceTakesItsFlagsFromTheEnvironment) {
     EXPECT_EXIT(exitWithFlags("", "true"), testing::ExitedWithCode(1), "");
 }
 
-TEST_F(Directories, NeedAHomeUnlessEveryUserDirectoryIsGiven) {
+TEST_F(StandardPathDirectories, NeedAHomeUnlessEveryUserDirectoryIsGiven) {
     for (const auto &home : {std::optional<std::string>(), std::optional<std::string>("")}) {
         const ScopedEnvironment homeless{
             {"HOME", home}, {"XDG_CONFIG_HOME", "/c"}, {"XDG_DATA_HOME", "/d"}};
@@ -144,7 +144,7 @@ TEST_F(Directories, NeedAHomeUnlessEveryUserDirectoryIsGiven) {
     }
 }
 
-TEST_F(Directories, RelativeOnesInTheEnvironmentAreIgnoredAsUnset) {
+TEST_F(StandardPathDirectories, RelativeOnesInTheEnvironmentAreIgnoredAsUnset) {
     const struct {
         const char *variable;
         StandardPath::Type type;
@@ -167,14 +167,14 @@ TEST_F(Directories, RelativeOnesInTheEnvironmentAreIgnoredAsUnset) {
     EXPECT_THAT([] { StandardPath(false); }, test::Throws<std::runtime_error>("Home is not set"));
 }
 
-TEST_F(Directories, BuiltInOnesLieInTheBundle) {
+TEST_F(StandardPathDirectories, BuiltInOnesLieInTheBundle) {
     EXPECT_EQ(StandardPath::kemroPath("bindir", "/tool/"), bundle + "/bin/tool");
     EXPECT_EQ(StandardPath::kemroPath("unknown"), nullptr);
     EXPECT_EQ(StandardPath::kemroPath(nullptr), nullptr);
     EXPECT_EQ(StandardPath::kemroPath("unknown", "tool"), "");
 }
 
-TEST_F(Directories, TheRuntimeDirectoryIsCreatedPrivateAndRefusedOtherwise) {
+TEST_F(StandardPathDirectories, TheRuntimeDirectoryIsCreatedPrivateAndRefusedOtherwise) {
     const ScopedEnvironment empty{{"XDG_RUNTIME_DIR", ""}};
     EXPECT_EQ(runtimeDirectory(), defaultRuntime);
     EXPECT_EQ(permissionsOf(defaultRuntime), 0700U);
@@ -190,7 +190,7 @@ TEST_F(Directories, TheRuntimeDirectoryIsCreatedPrivateAndRefusedOtherwise) {
     EXPECT_EQ(runtimeDirectory(), "");
 }
 
-TEST_F(Directories, ARuntimeDirectoryOfAnotherUserIsRefused) {
+TEST_F(StandardPathDirectories, ARuntimeDirectoryOfAnotherUserIsRefused) {
     mkdir(defaultRuntime.c_str(), 0700);
     if (chown(defaultRuntime.c_str(), geteuid() + 1, getegid()) != 0) {
         GTEST_SKIP() << "only root can give a directory away";
@@ -198,7 +198,7 @@ TEST_F(Directories, ARuntimeDirectoryOfAnotherUserIsRefused) {
     EXPECT_EQ(runtimeDirectory(), "");
 }
 
-TEST_F(Directories, ALinkIsARuntimeDirectoryOnlyWhenTheUserNamesIt) {
+TEST_F(StandardPathDirectories, ALinkIsARuntimeDirectoryOnlyWhenTheUserNamesIt) {
     mkdir((dir / "secrets").c_str(), 0700);
     create_symlink("secrets", defaultRuntime);
     EXPECT_EQ(runtimeDirectory(), "");
@@ -206,7 +206,7 @@ TEST_F(Directories, ALinkIsARuntimeDirectoryOnlyWhenTheUserNamesIt) {
     EXPECT_EQ(runtimeDirectory(), defaultRuntime);
 }
 
-TEST_F(Directories, FindExecutableSearchesPathInOrder) {
+TEST_F(StandardPathDirectories, FindExecutableSearchesPathInOrder) {
     dir.write("a/tool");
     chmod(dir.write("b/tool").c_str(), 0700);
     chmod(dir.write("c/tool").c_str(), 0700);
@@ -221,7 +221,7 @@ TEST_F(Directories, FindExecutableSearchesPathInOrder) {
 }
 
 /// The directories "user", "missing", "first" and "second", in that order.
-class Files : public Directories {
+class StandardPathFiles : public StandardPathDirectories {
 protected:
     static Paths pathsOf(const std::vector<StandardPathFile> &files) {
         Paths result;
@@ -240,7 +240,7 @@ protected:
     const StandardPath paths{true};
 };
 
-TEST_F(Files, AreFoundInTheUserDirectoryFirst) {
+TEST_F(StandardPathFiles, AreFoundInTheUserDirectoryFirst) {
     const Paths copies{dir.write("user/f"), dir.write("first/f"), dir.write("second/f")};
     EXPECT_EQ(paths.locate(Config, "f"), copies[0]);
     EXPECT_EQ(paths.locateAll(Config, "f"), copies);
@@ -257,7 +257,7 @@ TEST_F(Files, AreFoundInTheUserDirectoryFirst) {
     EXPECT_EQ(paths.timestamp(Config, "f"), future.modtime);
 }
 
-TEST_F(Files, ThatAreMissingGiveEmptyResults) {
+TEST_F(StandardPathFiles, ThatAreMissingGiveEmptyResults) {
     dir.write("user/directory/f");
     EXPECT_EQ(paths.locate(Config, "directory"), "");
     EXPECT_EQ(paths.timestamp(Config, "f"), 0);
@@ -266,7 +266,7 @@ TEST_F(Files, ThatAreMissingGiveEmptyResults) {
     EXPECT_EQ(file.path(), "");
 }
 
-TEST_F(Files, AreScannedUntilTheCallbackStops) {
+TEST_F(StandardPathFiles, AreScannedUntilTheCallbackStops) {
     for (const char *name : {"user/sub/a", "first/sub/b", "second/sub/c"}) {
         dir.write(name);
     }
@@ -279,7 +279,7 @@ TEST_F(Files, AreScannedUntilTheCallbackStops) {
                 ElementsAre(Pair(dir / "user/sub/a", true), Pair(dir / "first/sub/b", false)));
 }
 
-TEST_F(Files, FilteredLookupsTakeTheFirstUsableCopyOfEachName) {
+TEST_F(StandardPathFiles, FilteredLookupsTakeTheFirstUsableCopyOfEachName) {
     const Paths a{dir.write("user/sub/a.conf"), dir.write("second/sub/a.conf")};
     const auto b = dir.write("first/sub/b.conf");
     create_symlink("nowhere", dir / "user/sub/b.conf");
@@ -300,7 +300,7 @@ TEST_F(Files, FilteredLookupsTakeTheFirstUsableCopyOfEachName) {
     EXPECT_THAT(pathsOf(all.at("b.conf")), ElementsAre(b));
 }
 
-TEST_F(Files, OpenUserCreatesDirectoriesOnlyForWriting) {
+TEST_F(StandardPathFiles, OpenUserCreatesDirectoriesOnlyForWriting) {
     dir.write("first/sub/f");
     EXPECT_FALSE(paths.openUser(Config, "sub/f", O_RDONLY).isValid());
     EXPECT_FALSE(fs::isdir(dir / "user"));
@@ -311,7 +311,7 @@ TEST_F(Files, OpenUserCreatesDirectoriesOnlyForWriting) {
     EXPECT_FALSE(file.isValid());
 }
 
-TEST_F(Files, ATemporaryFileReplacesItsTargetWhenItGoes) {
+TEST_F(StandardPathFiles, ATemporaryFileReplacesItsTargetWhenItGoes) {
     dir.write("user/a", "old");
     {
         auto file = paths.openUserTemp(Config, "a");
@@ -324,7 +324,7 @@ TEST_F(Files, ATemporaryFileReplacesItsTargetWhenItGoes) {
     EXPECT_THAT(dir.list("user"), ElementsAre("a", "b"));
 }
 
-TEST_F(Files, SafeSaveAppliesTheUmaskToNewFilesOnly) {
+TEST_F(StandardPathFiles, SafeSaveAppliesTheUmaskToNewFilesOnly) {
     const mode_t previous = umask(027);
     paths.syncUmask();
     umask(previous);
@@ -338,7 +338,7 @@ TEST_F(Files, SafeSaveAppliesTheUmaskToNewFilesOnly) {
     EXPECT_EQ(permissionsOf(dir / "user/sub/f"), 0444U);
 }
 
-TEST_F(Files, SafeSaveReplacesWhatALinkPointsTo) {
+TEST_F(StandardPathFiles, SafeSaveReplacesWhatALinkPointsTo) {
     dir.write("repo/linked", "old");
     mkdir((dir / "user").c_str(), 0700);
     create_symlink("../repo/linked", dir / "user/linked");
@@ -358,14 +358,14 @@ TEST_F(Files, SafeSaveReplacesWhatALinkPointsTo) {
     EXPECT_THAT(dir.list("user"), ElementsAre("dangling", "linked", "lost"));
 }
 
-TEST_F(Files, SafeSaveTakesNamesUpToTheLengthLimit) {
+TEST_F(StandardPathFiles, SafeSaveTakesNamesUpToTheLengthLimit) {
     const std::string name(pathconf(dir.path().c_str(), _PC_NAME_MAX), 'n');
     EXPECT_TRUE(paths.safeSave(Config, name, writeNew));
     EXPECT_EQ(dir.read("user/" + name), "new");
     EXPECT_THAT(dir.list("user"), ElementsAre(name));
 }
 
-TEST_F(Files, SafeSaveRemovesWhatSaversThatNoLongerRunLeftBehind) {
+TEST_F(StandardPathFiles, SafeSaveRemovesWhatSaversThatNoLongerRunLeftBehind) {
     const pid_t gone = fork();
     if (gone == 0) {
         std::_Exit(0);
@@ -386,7 +386,7 @@ TEST_F(Files, SafeSaveRemovesWhatSaversThatNoLongerRunLeftBehind) {
     EXPECT_THAT(dir.list("user"), testing::UnorderedElementsAreArray(kept));
 }
 
-TEST_F(Files, AFailedSaveSaysSoAndLeavesOnlyTheOldFile) {
+TEST_F(StandardPathFiles, AFailedSaveSaysSoAndLeavesOnlyTheOldFile) {
     dir.write("user/file", "old");
     dir.write("user/directory/file", "old");
     // A pipe in place of the file makes fsync fail.

@@ -15,6 +15,12 @@
 // - every instance of `AddonFunctionSignatureAdaptor`: `callWithSignature` tests a plug-in's
 //   adaptor with dynamic_cast against the caller's instance, so both must be one type to the
 //   process.
-// No other template instance is exported. Classes tested with dynamic_cast across the library
-// boundary have an out-of-line virtual destructor in the core, so that their type information is
-// unique.
+// No other template instance of the core's own is exported. The utility library's signal
+// templates (`Signal`, `TypedSignal`, `TrackableObject`) are exported class templates, so the core
+// exports the instances that its own signals make, and the static `kind` of each
+// `ConnectableObject::signalOf` instance; which of them appear depends on what the optimiser
+// inlines. Classes tested with dynamic_cast across the library boundary have an out-of-line
+// virtual destructor in the core, so that their type information is unique.
+//
+// core/exported-symbols.txt lists every symbol that a Release build exports; the installation
+// test fails when one appears or disappears.

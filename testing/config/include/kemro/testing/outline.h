@@ -1,8 +1,6 @@
 #pragma once
 
 #include <kemro/config/rawconfig.h>
-#include <kemro/testing/environment.h>
-#include <kemro/testing/tempdir.h>
 
 #include <string>
 
@@ -17,13 +15,6 @@ inline std::string outline(const RawConfig &config) {
     };
     config.visitSubItems(append, "", true);
     return text;
-}
-
-/// The home directory of `StandardPath::global()`. There is one per process, like that instance.
-inline const TempDir &globalHome() {
-    static const TempDir home;
-    static const auto isolated = isolatePaths(home.path(), home.path());
-    return home;
 }
 
 } // namespace kemro::test
