@@ -27,9 +27,9 @@ bool matches(const InputSource &source, const InputSourceFilter &filter) {
            (!filter.inputSourceId || source.id == *filter.inputSourceId);
 }
 
-/// Reads the registry, lets `change` edit it and saves the result, all under the lock, so that
-/// no other process's change in between is lost. `change` returns a status; only `noError`
-/// saves.
+/// Reads the registry, lets `change` edit its sources and saves the result, all under the lock,
+/// so that no other process's change in between is lost. `change` returns a status; only
+/// `noError` saves.
 int update(const std::string &path, const std::function<int(std::vector<InputSource> &)> &change) {
     const FileLock lock(path + ".lock");
     if (!lock.locked()) {
@@ -39,11 +39,11 @@ int update(const std::string &path, const std::function<int(std::vector<InputSou
     if (!text) {
         return ioError;
     }
-    auto sources = parseRegistry(*text);
-    if (const int status = change(sources); status != noError) {
+    auto file = parseRegistry(*text);
+    if (const int status = change(file.sources); status != noError) {
         return status;
     }
-    return saveAtomically(path, formatRegistry(sources)) ? noError : ioError;
+    return saveAtomically(path, formatRegistry(file)) ? noError : ioError;
 }
 
 auto find(std::vector<InputSource> &sources, const InputSource &source) {
@@ -63,7 +63,7 @@ std::optional<std::vector<InputSource>> InputSourceRegistry::list(const InputSou
     if (!text) {
         return std::nullopt;
     }
-    auto sources = parseRegistry(*text);
+    auto sources = parseRegistry(*text).sources;
     std::erase_if(sources, [&](const InputSource &source) {
         return !matches(source, filter) || (!includeAllInstalled && !source.enabled);
     });

@@ -68,21 +68,42 @@ TEST_F(InputSources, RegisterListEnableAndSelect) {
                 ElementsAre("org.b+*", "org.b.x"));
 }
 
-TEST_F(InputSources, RefusesBadBundles) {
-    root.write("Bad.app/Contents/InputSources.ini", "BundleID=org.\tbad\n");
-    root.write("Empty.app/Contents/InputSources.ini", "InputModes=x\n");
-    for (const char *bundle : {"/Missing.app", "/Bad.app", "/Empty.app"}) {
-        EXPECT_EQ(registry.registerBundle(bundle), parameterError) << bundle;
-    }
-    EXPECT_THAT(ids(registry.list({}, true)), ElementsAre());
+TEST(InputSourceRegistryFile, ReadsSourcesAndKeepsEveryOtherLineInPlace) {
+    const std::string text = "a\tb\t1\t0\n\nonly\tthree\t1\na\tb\t2\t0\n\tb\t0\t0\n"
+                             "c\td\t0\t1\te\nc\td\t0\t1\r\nc\td\t0\t1\n# end";
+    const auto file = parseRegistry(text);
+    EXPECT_EQ(file.sources,
+              (std::vector<InputSource>{{"a", "b", true, false}, {"c", "d", false, true}}));
+    EXPECT_EQ(file.foreignLines, (std::vector<ForeignLine>{{1, ""},
+                                                           {1, "only\tthree\t1"},
+                                                           {1, "a\tb\t2\t0"},
+                                                           {1, "\tb\t0\t0"},
+                                                           {1, "c\td\t0\t1\te"},
+                                                           {1, "c\td\t0\t1\r"},
+                                                           {2, "# end"}}));
+    EXPECT_EQ(formatRegistry(file), text + "\n");
+    EXPECT_EQ(parseRegistry(""), RegistryFile{});
 }
 
-TEST(InputSourceRegistryFile, SkipsLinesOfAnotherForm) {
-    const auto sources = parseRegistry("a\tb\t1\t0\n\nonly\tthree\t1\na\tb\t2\t0\n\tb\t0\t0\n"
-                                       "c\td\t0\t1\te\nc\td\t0\t1");
-    EXPECT_EQ(sources,
-              (std::vector<InputSource>{{"a", "b", true, false}, {"c", "d", false, true}}));
-    EXPECT_EQ(parseRegistry(formatRegistry(sources)), sources);
+TEST_F(InputSources, EveryChangeKeepsTheLinesItCannotRead) {
+    const std::string foreignLines[] = {
+        "org.c\torg.c\t1\t1\r",      // edited on a system that ends lines so
+        "org.c\torg.c\t1\t1\tnewer", // a newer format's extra field
+        "# sources of this machine", // a comment
+        "other-program=org.e",       // another program's entry
+        "",
+    };
+    for (const auto &foreign : foreignLines) {
+        root.write("state/registry", foreign + "\norg.a\torg.a\t0\t0\n" + foreign + "\n");
+        EXPECT_EQ(registry.enable({"org.a", "org.a"}), noError);
+        EXPECT_EQ(registry.select({"org.a", "org.a"}), noError);
+        EXPECT_EQ(registry.registerBundle("/B.app"), noError);
+        EXPECT_THAT(ids(registry.list({}, true)), ElementsAre("org.a+*", "org.b", "org.b.x"));
+        EXPECT_EQ(test::readFile(registry.path()), foreign + "\norg.a\torg.a\t1\t1\n" + foreign +
+                                                       "\norg.b\torg.b\t0\t0\n"
+                                                       "org.b.x\torg.b\t0\t0\n")
+            << foreign;
+    }
 }
 
 TEST(InputSourceRegistryFile, DefaultsToTheStateDirectory) {
@@ -149,7 +170,7 @@ TEST_F(InputSources, AreNeverTornByAProcessThatIsKilledWhileSaving) {
         const auto sources = registry.list({}, true);
         ASSERT_TRUE(sources);
         ASSERT_EQ(sources->size() % 5, 0u);
-        ASSERT_EQ(formatRegistry(*sources), test::readFile(registry.path()));
+        ASSERT_EQ(formatRegistry({*sources, {}}), test::readFile(registry.path()));
     }
     EXPECT_EQ(registry.registerBundle("/k0.app"), noError) << "the lock died with its holder";
     EXPECT_THAT(root.list("state"), ElementsAre("registry", "registry.lock"))

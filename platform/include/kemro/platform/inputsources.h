@@ -32,7 +32,7 @@ struct InputSourceFilter {
 ///
 /// A bundle describes its sources in "Contents/InputSources.ini" with the lines
 /// "BundleID=<id>" and "InputModes=<mode>,<mode>…"; registering it adds the source `<id>` and one
-/// source `<id>.<mode>` per mode, all disabled.
+/// source `<id>.<mode>` per mode, all disabled. Lines of the file that are not sources are kept as they are.
 class InputSourceRegistry {
 public:
     /// The file `KEMRO_INPUT_SOURCE_REGISTRY`, else "kemro5/inputsources" in the user's state
