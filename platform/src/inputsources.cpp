@@ -27,6 +27,21 @@ bool matches(const InputSource &source, const InputSourceFilter &filter) {
            (!filter.inputSourceId || source.id == *filter.inputSourceId);
 }
 
+/// A mode's source is available while its bundle's own source is enabled, as the modes an
+/// input method declares come with it.
+bool isEnabled(const std::vector<InputSource> &sources, const InputSource &source) {
+    if (source.enabled) {
+        return true;
+    }
+    const auto &bundle = source.bundleId;
+    if (!source.id.starts_with(bundle + ".")) {
+        return false;
+    }
+    return std::any_of(sources.begin(), sources.end(), [&](const InputSource &known) {
+        return known.id == bundle && known.bundleId == bundle && known.enabled;
+    });
+}
+
 /// Reads the registry, lets `change` edit its sources and saves the result, all under the lock,
 /// so that no other process's change in between is lost. `change` returns a status; only
 /// `noError` saves.
@@ -63,17 +78,21 @@ std::optional<std::vector<InputSource>> InputSourceRegistry::list(const InputSou
     if (!text) {
         return std::nullopt;
     }
-    auto sources = parseRegistry(*text).sources;
-    std::erase_if(sources, [&](const InputSource &source) {
-        return !matches(source, filter) || (!includeAllInstalled && !source.enabled);
-    });
+    const auto stored = parseRegistry(*text).sources;
+    std::vector<InputSource> sources;
+    for (auto source : stored) {
+        source.enabled = isEnabled(stored, source);
+        if (matches(source, filter) && (includeAllInstalled || source.enabled)) {
+            sources.push_back(std::move(source));
+        }
+    }
     return sources;
 }
 
 int InputSourceRegistry::select(const InputSource &source) const {
     return update(path_, [&](std::vector<InputSource> &sources) {
         const auto chosen = find(sources, source);
-        if (chosen == sources.end() || !chosen->enabled) {
+        if (chosen == sources.end() || !isEnabled(sources, *chosen)) {
             return parameterError;
         }
         for (auto &known : sources) {

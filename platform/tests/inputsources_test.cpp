@@ -53,9 +53,10 @@ TEST_F(InputSources, RegisterListEnableAndSelect) {
     EXPECT_EQ(registry.enable(ax), noError);
     EXPECT_EQ(registry.enable({"org.b", "org.b"}), noError);
     EXPECT_EQ(registry.select(ax), noError);
-    EXPECT_THAT(ids(registry.list({}, false)), ElementsAre("org.a.x+*", "org.b+"));
+    // A mode's source comes with its bundle's own.
+    EXPECT_THAT(ids(registry.list({}, false)), ElementsAre("org.a.x+*", "org.b+", "org.b.x+"));
     EXPECT_EQ(registry.select({"org.b", "org.b"}), noError);
-    EXPECT_THAT(ids(registry.list({}, false)), ElementsAre("org.a.x+", "org.b+*"));
+    EXPECT_THAT(ids(registry.list({}, false)), ElementsAre("org.a.x+", "org.b+*", "org.b.x+"));
 
     EXPECT_THAT(ids(registry.list({"org.a", std::nullopt}, true)),
                 ElementsAre("org.a", "org.a.x+", "org.a.y"));
@@ -65,7 +66,34 @@ TEST_F(InputSources, RegisterListEnableAndSelect) {
     // Registering again keeps what the sources were.
     ASSERT_EQ(registry.registerBundle("/B.app"), noError);
     EXPECT_THAT(ids(registry.list({"org.b", std::nullopt}, true)),
-                ElementsAre("org.b+*", "org.b.x"));
+                ElementsAre("org.b+*", "org.b.x+"));
+}
+
+TEST_F(InputSources, ModeSourcesComeWithTheirBundlesOwnSource) {
+    ASSERT_EQ(registry.registerBundle("/Library/Input Methods/A.app"), noError);
+    root.write("C.app/Contents/InputSources.ini", "BundleID=org.a.x.c\nInputModes=m");
+    ASSERT_EQ(registry.registerBundle("/C.app"), noError);
+    EXPECT_EQ(registry.select({"org.a.y", "org.a"}), parameterError);
+    ASSERT_EQ(registry.enable({"org.a", "org.a"}), noError);
+    EXPECT_EQ(registry.select({"org.a.y", "org.a"}), noError);
+    EXPECT_THAT(ids(registry.list({}, false)), ElementsAre("org.a+", "org.a.x+", "org.a.y+*"));
+    EXPECT_EQ(registry.select({"org.a.x.c.m", "org.a.x.c"}), parameterError)
+        << "another bundle's mode, whose name only begins like one of org.a's";
+    // Only the bundle's own source is stored as enabled.
+    EXPECT_EQ(test::readFile(registry.path()), "org.a\torg.a\t1\t0\n"
+                                               "org.a.x\torg.a\t0\t0\n"
+                                               "org.a.y\torg.a\t0\t1\n"
+                                               "org.a.x.c\torg.a.x.c\t0\t0\n"
+                                               "org.a.x.c.m\torg.a.x.c\t0\t0\n");
+}
+
+TEST_F(InputSources, RefusesBadBundles) {
+    root.write("Bad.app/Contents/InputSources.ini", "BundleID=org.\tbad\n");
+    root.write("Empty.app/Contents/InputSources.ini", "InputModes=x\n");
+    for (const char *bundle : {"/Missing.app", "/Bad.app", "/Empty.app"}) {
+        EXPECT_EQ(registry.registerBundle(bundle), parameterError) << bundle;
+    }
+    EXPECT_THAT(ids(registry.list({}, true)), ElementsAre());
 }
 
 TEST(InputSourceRegistryFile, ReadsSourcesAndKeepsEveryOtherLineInPlace) {

@@ -32,7 +32,8 @@ struct InputSourceFilter {
 ///
 /// A bundle describes its sources in "Contents/InputSources.ini" with the lines
 /// "BundleID=<id>" and "InputModes=<mode>,<mode>…"; registering it adds the source `<id>` and one
-/// source `<id>.<mode>` per mode, all disabled. Lines of the file that are not sources are kept as they are.
+/// source `<id>.<mode>` per mode, all disabled. A mode's source counts as enabled while the
+/// bundle's own source is enabled. Lines of the file that are not sources are kept as they are.
 class InputSourceRegistry {
 public:
     /// The file `KEMRO_INPUT_SOURCE_REGISTRY`, else "kemro5/inputsources" in the user's state
