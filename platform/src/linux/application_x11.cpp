@@ -1,7 +1,7 @@
 #include <kemro/platform/application.h>
 #include <kemro/platform/pasteboard.h>
 
-#include "../layout.h"
+#include "layout.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
