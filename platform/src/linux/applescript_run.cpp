@@ -1,6 +1,8 @@
 #include <kemro/platform/applescript.h>
 #include <kemro/platform/files.h>
 
+#include "environment.h"
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -118,12 +120,24 @@ std::optional<Outcome> run(std::vector<std::string> words, bool captureOutput) {
     return outcome;
 }
 
+/// The system's way is pkexec, which asks for a password, except under CI or when the process
+/// already runs as root: then the command runs as the current user.
+std::vector<std::string> helperOf(const Elevation &elevation) {
+    if (!elevation.bySystem) {
+        return elevation.helper;
+    }
+    if (environment("CI") || geteuid() == 0) {
+        return {};
+    }
+    return {"pkexec"};
+}
+
 } // namespace
 
 std::optional<ErrorDictionary> AppleScript::execute(const Elevation &elevation) const {
-    const bool helped = privileged_ && !elevation.helper.empty();
-    const auto outcome =
-        run(commandLine(helped ? elevation.helper : std::vector<std::string>{}, command_), helped);
+    const auto helper = privileged_ ? helperOf(elevation) : std::vector<std::string>{};
+    const bool helped = !helper.empty();
+    const auto outcome = run(commandLine(helper, command_), helped);
     if (!outcome) {
         return error(std::string("The command could not be started: ") + std::strerror(errno), -1);
     }

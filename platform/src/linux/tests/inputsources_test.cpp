@@ -80,11 +80,11 @@ TEST_F(InputSources, ModeSourcesComeWithTheirBundlesOwnSource) {
     EXPECT_EQ(registry.select({"org.a.x.c.m", "org.a.x.c"}), parameterError)
         << "another bundle's mode, whose name only begins like one of org.a's";
     // Only the bundle's own source is stored as enabled.
-    EXPECT_EQ(test::readFile(registry.path()), "org.a\torg.a\t1\t0\n"
-                                               "org.a.x\torg.a\t0\t0\n"
-                                               "org.a.y\torg.a\t0\t1\n"
-                                               "org.a.x.c\torg.a.x.c\t0\t0\n"
-                                               "org.a.x.c.m\torg.a.x.c\t0\t0\n");
+    EXPECT_EQ(test::readFile(registry.location()), "org.a\torg.a\t1\t0\n"
+                                                   "org.a.x\torg.a\t0\t0\n"
+                                                   "org.a.y\torg.a\t0\t1\n"
+                                                   "org.a.x.c\torg.a.x.c\t0\t0\n"
+                                                   "org.a.x.c.m\torg.a.x.c\t0\t0\n");
 }
 
 TEST_F(InputSources, RefusesBadBundles) {
@@ -127,9 +127,10 @@ TEST_F(InputSources, EveryChangeKeepsTheLinesItCannotRead) {
         EXPECT_EQ(registry.select({"org.a", "org.a"}), noError);
         EXPECT_EQ(registry.registerBundle("/B.app"), noError);
         EXPECT_THAT(ids(registry.list({}, true)), ElementsAre("org.a+*", "org.b", "org.b.x"));
-        EXPECT_EQ(test::readFile(registry.path()), foreign + "\norg.a\torg.a\t1\t1\n" + foreign +
-                                                       "\norg.b\torg.b\t0\t0\n"
-                                                       "org.b.x\torg.b\t0\t0\n")
+        EXPECT_EQ(test::readFile(registry.location()), foreign + "\norg.a\torg.a\t1\t1\n" +
+                                                           foreign +
+                                                           "\norg.b\torg.b\t0\t0\n"
+                                                           "org.b.x\torg.b\t0\t0\n")
             << foreign;
     }
 }
@@ -138,11 +139,11 @@ TEST(InputSourceRegistryFile, DefaultsToTheStateDirectory) {
     test::ScopedEnvironment environment{{"KEMRO_INPUT_SOURCE_REGISTRY", std::nullopt},
                                         {"XDG_STATE_HOME", "/state"},
                                         {"HOME", "/home/u"}};
-    EXPECT_EQ(InputSourceRegistry().path(), "/state/kemro5/inputsources");
+    EXPECT_EQ(InputSourceRegistry().location(), "/state/kemro5/inputsources");
     unsetenv("XDG_STATE_HOME");
-    EXPECT_EQ(InputSourceRegistry().path(), "/home/u/.local/state/kemro5/inputsources");
+    EXPECT_EQ(InputSourceRegistry().location(), "/home/u/.local/state/kemro5/inputsources");
     setenv("KEMRO_INPUT_SOURCE_REGISTRY", "/elsewhere", 1);
-    EXPECT_EQ(InputSourceRegistry().path(), "/elsewhere");
+    EXPECT_EQ(InputSourceRegistry().location(), "/elsewhere");
 }
 
 TEST_F(InputSources, NoChangeIsLostWhenProcessesWriteAtOnce) {
@@ -198,7 +199,7 @@ TEST_F(InputSources, AreNeverTornByAProcessThatIsKilledWhileSaving) {
         const auto sources = registry.list({}, true);
         ASSERT_TRUE(sources);
         ASSERT_EQ(sources->size() % 5, 0u);
-        ASSERT_EQ(formatRegistry({*sources, {}}), test::readFile(registry.path()));
+        ASSERT_EQ(formatRegistry({*sources, {}}), test::readFile(registry.location()));
     }
     EXPECT_EQ(registry.registerBundle("/k0.app"), noError) << "the lock died with its holder";
     EXPECT_THAT(root.list("state"), ElementsAre("registry", "registry.lock"))

@@ -1,3 +1,8 @@
+// The registry as a file of its own: `KEMRO_INPUT_SOURCE_REGISTRY`, else "kemro5/inputsources" in
+// the user's state directory (`XDG_STATE_HOME`, else "~/.local/state"). Each change holds a lock
+// beside the file and replaces it atomically. A bundle describes its sources in
+// "Contents/InputSources.ini" with the lines "BundleID=<id>" and "InputModes=<mode>,<mode>…";
+// lines of the registry that are not sources are kept as they are.
 #include <kemro/platform/inputsources.h>
 
 #include "environment.h"
@@ -69,12 +74,12 @@ auto find(std::vector<InputSource> &sources, const InputSource &source) {
 
 } // namespace
 
-InputSourceRegistry::InputSourceRegistry() : path_(defaultRegistryPath()) {}
+InputSourceRegistry::InputSourceRegistry() : location_(defaultRegistryPath()) {}
 
 std::optional<std::vector<InputSource>> InputSourceRegistry::list(const InputSourceFilter &filter,
                                                                   bool includeAllInstalled) const {
     // Each change replaces the file whole, so reading needs no lock.
-    const auto text = readExistingFile(path_);
+    const auto text = readExistingFile(location_);
     if (!text) {
         return std::nullopt;
     }
@@ -90,7 +95,7 @@ std::optional<std::vector<InputSource>> InputSourceRegistry::list(const InputSou
 }
 
 int InputSourceRegistry::select(const InputSource &source) const {
-    return update(path_, [&](std::vector<InputSource> &sources) {
+    return update(location_, [&](std::vector<InputSource> &sources) {
         const auto chosen = find(sources, source);
         if (chosen == sources.end() || !isEnabled(sources, *chosen)) {
             return parameterError;
@@ -104,7 +109,7 @@ int InputSourceRegistry::select(const InputSource &source) const {
 }
 
 int InputSourceRegistry::enable(const InputSource &source) const {
-    return update(path_, [&](std::vector<InputSource> &sources) {
+    return update(location_, [&](std::vector<InputSource> &sources) {
         const auto known = find(sources, source);
         if (known == sources.end()) {
             return parameterError;
@@ -120,7 +125,7 @@ int InputSourceRegistry::registerBundle(std::string_view bundlePath) const {
     if (!manifest) {
         return parameterError;
     }
-    return update(path_, [&](std::vector<InputSource> &sources) {
+    return update(location_, [&](std::vector<InputSource> &sources) {
         for (const auto &added : sourcesOf(*manifest)) {
             if (find(sources, added) == sources.end()) {
                 sources.push_back(added);
