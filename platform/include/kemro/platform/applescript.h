@@ -31,8 +31,9 @@ struct Elevation {
     static Elevation system() { return {{}, true}; }
 };
 
-/// A compiled script of the form `do shell script "<command>"`, optionally followed by
-/// `with administrator privileges`. The string literal takes `\\` and `\"` as escapes.
+/// A compiled script. The installer writes only `do shell script "<command>"`, optionally
+/// followed by `with administrator privileges`, whose string literal takes `\\` and `\"` as
+/// escapes; a back end need compile no other form.
 class AppleScript {
 public:
     static std::optional<AppleScript> compile(std::string_view source);
