@@ -3,12 +3,17 @@
 
 #include "registryformat.h"
 
+#include <string>
+
 void fuzz(std::string_view input) {
     using namespace kemro::platform;
-    const auto sources = parseRegistry(input);
-    FUZZ_CHECK(parseRegistry(formatRegistry(sources)) == sources);
+    // Saving what was read gives back the text, with a final newline.
+    const auto file = parseRegistry(input);
+    const auto saved = formatRegistry(file);
+    FUZZ_CHECK(saved == std::string(input) + (input.empty() || input.ends_with('\n') ? "" : "\n"));
+    FUZZ_CHECK(parseRegistry(saved) == file);
     if (const auto manifest = parseManifest(input)) {
-        const auto added = sourcesOf(*manifest);
+        const RegistryFile added{sourcesOf(*manifest), {}};
         FUZZ_CHECK(parseRegistry(formatRegistry(added)) == added);
     }
 }

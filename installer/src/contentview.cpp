@@ -11,6 +11,8 @@
 #include <kemro/platform/user.h>
 #include <kemro/platform/workspace.h>
 
+#include <unistd.h>
+
 #include <array>
 #include <cstdio>
 
@@ -89,7 +91,7 @@ View ContentView::revisionButton() {
     view.focusable = false;
 
     std::vector<platform::AlertButton> buttons{{"OK", [this] { setErrorMsg(std::nullopt); }}};
-    if (!*sudoError_) {
+    if (!*sudoError_ && *hasLog_) {
         buttons.push_back({"Copy log", [this] {
                                services_.pasteboard.clearContents();
                                services_.pasteboard.setString(logContent_->value_or(""));
@@ -142,15 +144,8 @@ bool ContentView::executeInstallScript() {
     }
     const auto user = platform::userName();
     const auto log = platform::fixedPath(logFilePath);
-    if (auto problem = prepareLogFile(log)) {
-        services_.mainQueue.async([self = shared_from_this(), problem = std::move(*problem)] {
-            self->setErrorMsg(problem);
-            self->logContent_.set(std::nullopt);
-        });
-        return false;
-    }
-    const auto compiled = platform::AppleScript::compile(
-        platform::administratorShellScript(installCommand(*script, user, *resources, log)));
+    const auto compiled = platform::AppleScript::compile(platform::administratorShellScript(
+        installCommand(*script, user, *resources, log, geteuid())));
     if (!compiled) {
         return false;
     }
@@ -176,6 +171,7 @@ bool ContentView::executeInstallScript() {
 void ContentView::readLog(const std::string &path) {
     logContent_.set(std::nullopt);
     const auto read = readLogFile(path);
+    hasLog_.set(std::holds_alternative<std::string>(read));
     if (const auto *error = std::get_if<ReadError>(&read)) {
         say("Error reading log file: " + error->description);
         return;

@@ -58,6 +58,8 @@ private:
     platform::State<bool> sudoError_{false};
     platform::State<std::optional<std::string>> errorMsg_{std::nullopt};
     platform::State<std::optional<std::string>> logContent_{std::nullopt};
+    // Whether the last failure left a log to copy, readable or not as text.
+    platform::State<bool> hasLog_{false};
 };
 
 /// The build time in the current locale's medium style, or "Unknown" when it does not parse.

@@ -1,6 +1,18 @@
 #include "installcommand.h"
 
 namespace kemro::installer {
+namespace {
+
+/// Removes the name and creates it exclusively with noclobber, then makes sure that it is the
+/// plain file just made: in a sticky directory no one else can replace that one afterwards.
+std::string freshLog(const std::string &log) {
+    return "{ rm -f -- " + log + " && (umask 077 && set -C && : >" + log + ") && [ -f " + log +
+           " ] && [ ! -h " + log + " ] && [ -O " + log +
+           " ]; } || { printf '%s\\n' 'The log file '" + log +
+           "' cannot be made afresh.' >&2; exit 1; }";
+}
+
+} // namespace
 
 std::string shellQuote(std::string_view value) {
     std::string quoted = "'";
@@ -15,9 +27,12 @@ std::string shellQuote(std::string_view value) {
 }
 
 std::string installCommand(std::string_view script, std::string_view user,
-                           std::string_view resources, std::string_view log) {
-    return shellQuote(script) + " " + shellQuote(user) + " " + shellQuote(resources) + " 2>" +
-           shellQuote(log);
+                           std::string_view resources, std::string_view log, uid_t owner) {
+    const auto quotedLog = shellQuote(log);
+    // The log is opened before it is handed to its owner, who could otherwise swap it.
+    return freshLog(quotedLog) + "; { chown -h -- " + std::to_string(owner) + " " + quotedLog +
+           " && " + shellQuote(script) + " " + shellQuote(user) + " " + shellQuote(resources) +
+           "; } 2>" + quotedLog;
 }
 
 } // namespace kemro::installer

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 
 namespace kemro::installer {
 
@@ -10,8 +11,10 @@ namespace kemro::installer {
 std::string shellQuote(std::string_view value);
 
 /// The script, the user and the resources directory as three quoted words, standard error
-/// redirected into the log.
+/// redirected into the log. Run with administrator rights, it first replaces whatever the log's
+/// name holds (a link, a special file, another user's file) with a fresh file that only `owner`
+/// can read, never following a link, and runs the script only when it could.
 std::string installCommand(std::string_view script, std::string_view user,
-                           std::string_view resources, std::string_view log);
+                           std::string_view resources, std::string_view log, uid_t owner);
 
 } // namespace kemro::installer

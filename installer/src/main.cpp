@@ -22,7 +22,7 @@ public:
             application.mainQueue(),
             application.globalQueue(),
             platform::Pasteboard::general(),
-            platform::defaultElevation(),
+            platform::Elevation::system(),
             platform::InputSourceRegistry(),
             [&application] { application.terminate(); },
         });

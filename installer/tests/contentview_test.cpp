@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 namespace kemro::installer {
 namespace {
@@ -167,27 +168,78 @@ TEST_F(Installer, WithoutTheScriptOrResourcesNothingRuns) {
     EXPECT_EQ(platform::presentedAlert(body()), nullptr);
 }
 
-TEST_F(Installer, RunsNothingThroughAnUnsafeLog) {
+TEST_F(Installer, ReportsAScriptThatExitsAsTheHelperWouldAsAFailure) {
+    // A helper that runs the command, as pkexec does once authorised.
+    const auto helper = root.write("helper", "#!/bin/sh\nexec \"$@\"\n");
+    chmod(helper.c_str(), 0755);
+    view = std::make_shared<ContentView>(
+        Services{mainQueue, globalQueue, pasteboard, {{helper}}, registry, [] {}});
+    const std::tuple<std::string, mode_t, std::string> scripts[] = {
+        {"echo 'cannot run' >&2\nexit 126\n", 0755, "cannot run\n"},
+        {"echo 'no tool' >&2\nexit 127\n", 0755, "no tool\n"},
+        {"exit 0\n", 0644, "Permission denied"},
+    };
+    for (const auto &[script, mode, logged] : scripts) {
+        writeScript(script);
+        chmod((root / "Resources/install.sh").c_str(), mode);
+        install();
+        EXPECT_FALSE(view->sudoError()) << script;
+        EXPECT_THAT(alertMessage(), testing::StartsWith("The command exited with status 12"));
+        EXPECT_THAT(alertButtons(), testing::ElementsAre("OK", "Copy log")) << script;
+        ASSERT_TRUE(platform::pressAlertButton(body(), "Copy log"));
+        EXPECT_THAT(pasteboard.string().value_or(""), testing::HasSubstr(logged)) << script;
+    }
+}
+
+TEST_F(Installer, ReplacesAnyLeftoverLogWithAPrivateFile) {
+    writeScript("echo fresh >&2\nexit 1\n");
+    root.write("target", "not the log's");
+    const std::vector<std::pair<std::string, std::function<void()>>> leftovers = {
+        {"a link to a file", [&] { std::filesystem::create_symlink(root / "target", log()); }},
+        {"a link to nothing", [&] { std::filesystem::create_symlink(root / "absent", log()); }},
+        {"a special file", [&] { ASSERT_EQ(mkfifo(log().c_str(), 0666), 0); }},
+        {"another user's file",
+         [&] {
+             root.write("tmp/Kemro5Installer.log", "theirs");
+             ASSERT_EQ(chown(log().c_str(), geteuid() + 1, getegid() + 1), 0);
+         }},
+        {"the user's readable by all",
+         [&] {
+             root.write("tmp/Kemro5Installer.log", "old run");
+             chmod(log().c_str(), 0666);
+         }},
+        {"a file of two names", [&] { std::filesystem::create_hard_link(root / "target", log()); }},
+    };
+    for (const auto &[leftover, make] : leftovers) {
+        if (leftover == "another user's file" && geteuid() != 0) {
+            continue;
+        }
+        make();
+        install();
+        EXPECT_THAT(alertButtons(), testing::ElementsAre("OK", "Copy log")) << leftover;
+        EXPECT_EQ(view->logContent(), "fresh\n") << leftover;
+        struct stat status {};
+        ASSERT_EQ(lstat(log().c_str(), &status), 0);
+        EXPECT_TRUE(S_ISREG(status.st_mode)) << leftover;
+        EXPECT_EQ(status.st_mode & 07777, 0600u) << leftover;
+        EXPECT_EQ(status.st_uid, geteuid()) << leftover;
+        EXPECT_EQ(status.st_nlink, 1u) << leftover;
+        EXPECT_EQ(root.read("target"), "not the log's") << leftover;
+        EXPECT_FALSE(std::filesystem::exists(root / "absent")) << leftover;
+        ASSERT_TRUE(platform::pressAlertButton(body(), "OK"));
+        std::filesystem::remove(log());
+    }
+}
+
+TEST_F(Installer, RunsNothingWhenNoFreshLogCanBeMade) {
     const auto marker = root / "ran";
     writeScript("touch '" + marker + "'\n");
-    std::filesystem::create_symlink(root / "target", log());
+    root.write("tmp/Kemro5Installer.log/inside");
+    testing::internal::CaptureStdout();
     install();
-    EXPECT_THAT(alertMessage(), testing::HasSubstr("is a symbolic link"));
-    EXPECT_FALSE(std::filesystem::exists(root / "target"));
-
-    ASSERT_TRUE(platform::pressAlertButton(body(), "OK"));
-    std::filesystem::remove(log());
-    root.write("tmp/Kemro5Installer.log");
-    if (geteuid() == 0) {
-        ASSERT_EQ(chown(log().c_str(), 65534, 65534), 0);
-        install();
-        EXPECT_THAT(alertMessage(), testing::HasSubstr("belongs to another user"));
-        ASSERT_TRUE(platform::pressAlertButton(body(), "OK"));
-    }
-    std::filesystem::remove(log());
-    std::filesystem::create_directory(log());
-    install();
-    EXPECT_THAT(alertMessage(), testing::HasSubstr("is not a regular file"));
+    testing::internal::GetCapturedStdout();
+    EXPECT_THAT(alertMessage(), testing::HasSubstr("cannot be made afresh."));
+    EXPECT_THAT(alertButtons(), testing::ElementsAre("OK")) << "no log to copy";
     EXPECT_FALSE(std::filesystem::exists(marker));
     EXPECT_EQ(view->state(), InstallationState::pending);
 }

@@ -5,13 +5,17 @@
 
 #include <gmock/gmock.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace kemro::installer {
 namespace {
 
 TEST(InstallCommand, QuotesEveryValueAsOneWord) {
-    EXPECT_EQ(installCommand("/a b/install.sh", "o'neil", "/r", "/tmp/l"),
-              R"('/a b/install.sh' 'o'\''neil' '/r' 2>'/tmp/l')");
+    EXPECT_EQ(installCommand("/a b/install.sh", "o'neil", "/r", "/tmp/l", 1000),
+              R"({ rm -f -- '/tmp/l' && (umask 077 && set -C && : >'/tmp/l') && )"
+              R"([ -f '/tmp/l' ] && [ ! -h '/tmp/l' ] && [ -O '/tmp/l' ]; } || )"
+              R"({ printf '%s\n' 'The log file ''/tmp/l'' cannot be made afresh.' >&2; exit 1; }; )"
+              R"({ chown -h -- 1000 '/tmp/l' && '/a b/install.sh' 'o'\''neil' '/r'; } 2>'/tmp/l')");
 
     // Through the script runner, as the installer runs it.
     test::TempDir dir;
@@ -21,8 +25,8 @@ TEST(InstallCommand, QuotesEveryValueAsOneWord) {
     const std::string users[] = {
         "plain", "o'neil", "a b", "back\\slash\\", "new\nline", "$HOME `id` \"q\" ''", "-n"};
     for (const auto &user : users) {
-        const auto command =
-            installCommand(script, user, dir.path(), dir / "log") + " >" + shellQuote(dir / "out");
+        const auto command = installCommand(script, user, dir.path(), dir / "log", geteuid()) +
+                             " >" + shellQuote(dir / "out");
         const auto compiled =
             platform::AppleScript::compile(platform::administratorShellScript(command));
         ASSERT_TRUE(compiled) << user;

@@ -1,4 +1,6 @@
-// Runs the installer's real window under a virtual X server of its own and clicks "Install".
+// Runs the installer's real window under a virtual X server of its own and clicks it.
+#include <kemro/buildsettings.h>
+#include <kemro/platform/inputsources.h>
 #include <kemro/testing/tempdir.h>
 
 #include <gtest/gtest.h>
@@ -117,43 +119,65 @@ Window findWindow(Display *display, const char *name) {
     return found;
 }
 
-TEST(Window, TheInstallButtonTurnsGreenAfterAnInstall) {
-    if (std::string(XVFB).empty() || access(XVFB, X_OK) != 0) {
-        GTEST_SKIP() << "Xvfb is not installed";
-    }
-    kemro::test::TempDir dir;
-    const auto script = dir.write("Resources/install.sh", "#!/bin/sh\nexit 0\n");
-    chmod(script.c_str(), 0755);
-    dir.write("tmp/.keep");
+/// A virtual X server of its own, the installer's environment and a way to click the window.
+class InstallerWindow : public testing::Test {
+protected:
+    void SetUp() override {
+        if (std::string(XVFB).empty() || access(XVFB, X_OK) != 0) {
+            GTEST_SKIP() << "Xvfb is not installed";
+        }
+        const auto script = dir.write("Resources/install.sh", "#!/bin/sh\nexit 0\n");
+        chmod(script.c_str(), 0755);
+        dir.write("tmp/.keep");
 
-    int pipe[2];
-    ASSERT_EQ(::pipe(pipe), 0);
-    const pid_t server = spawn({XVFB, "-displayfd", std::to_string(pipe[1]), "-screen", "0",
-                                "640x480x24", "-nolisten", "tcp"},
-                               {});
-    close(pipe[1]);
-    std::string number;
-    char c = 0;
-    while (read(pipe[0], &c, 1) == 1 && c != '\n') {
-        number += c;
+        int pipe[2];
+        ASSERT_EQ(::pipe(pipe), 0);
+        server = spawn({XVFB, "-displayfd", std::to_string(pipe[1]), "-screen", "0", "640x480x24",
+                        "-nolisten", "tcp"},
+                       {});
+        close(pipe[1]);
+        std::string number;
+        char c = 0;
+        while (read(pipe[0], &c, 1) == 1 && c != '\n') {
+            number += c;
+        }
+        close(pipe[0]);
+        ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+        display = ":" + number;
+        x = XOpenDisplay(display.c_str());
+        ASSERT_NE(x, nullptr);
     }
-    close(pipe[0]);
-    ASSERT_FALSE(number.empty()) << "Xvfb did not start";
-    const auto display = ":" + number;
 
-    const pid_t installer =
-        spawn({INSTALLER}, {"DISPLAY=" + display, "KEMRO_BUNDLE_ROOT=" + dir.path(),
-                            "KEMRO_INSTALLER_RESOURCES=" + dir / "Resources",
-                            "KEMRO_INPUT_SOURCE_REGISTRY=" + dir / "registry", "CI=1"});
-    Display *x = XOpenDisplay(display.c_str());
-    ASSERT_NE(x, nullptr);
-    Window window = 0;
-    std::optional<std::pair<int, int>> button;
-    EXPECT_TRUE(waitFor([&] {
-        window = window ? window : findWindow(x, "Kemro5Installer");
-        return window && (button = findColour(x, window, installBlue));
-    }));
-    if (button) {
+    void TearDown() override {
+        if (x) {
+            XCloseDisplay(x);
+        }
+        stop(installer);
+        stop(server);
+    }
+
+    std::vector<std::string> environment() const {
+        return {"KEMRO_BUNDLE_ROOT=" + dir.path(),
+                "KEMRO_INPUT_SOURCE_REGISTRY=" + dir / "registry"};
+    }
+
+    void startInstaller() {
+        auto variables = environment();
+        variables.insert(
+            variables.end(),
+            {"DISPLAY=" + display, "KEMRO_INSTALLER_RESOURCES=" + dir / "Resources", "CI=1"});
+        installer = spawn({INSTALLER}, variables);
+    }
+
+    /// Clicks the middle of the install button once it shows in `colour`.
+    bool clickButton(unsigned long colour) {
+        std::optional<std::pair<int, int>> button;
+        if (!waitFor([&] {
+                window = window ? window : findWindow(x, "Kemro5Installer");
+                return window && (button = findColour(x, window, colour));
+            })) {
+            return false;
+        }
         XWindowAttributes attributes{};
         XGetWindowAttributes(x, window, &attributes);
         EXPECT_EQ(attributes.width, 400);
@@ -163,11 +187,46 @@ TEST(Window, TheInstallButtonTurnsGreenAfterAnInstall) {
         XTestFakeButtonEvent(x, 1, True, CurrentTime);
         XTestFakeButtonEvent(x, 1, False, CurrentTime);
         XFlush(x);
-        EXPECT_TRUE(waitFor([&] { return findColour(x, window, successGreen).has_value(); }));
+        return true;
     }
-    XCloseDisplay(x);
-    stop(installer);
-    stop(server);
+
+    kemro::test::TempDir dir;
+    std::string display;
+    Display *x = nullptr;
+    Window window = 0;
+    pid_t server = -1;
+    pid_t installer = -1;
+};
+
+TEST_F(InstallerWindow, TheInstallButtonTurnsGreenAfterAnInstall) {
+    startInstaller();
+    ASSERT_TRUE(clickButton(installBlue));
+    EXPECT_TRUE(waitFor([&] { return findColour(x, window, successGreen).has_value(); }));
+}
+
+TEST_F(InstallerWindow, StartTypingSelectsTheEnrolledAndActivatedInputMethod) {
+    const std::string bundleId(kemro::build::bundleIdentifier);
+    const std::string sourceId(kemro::build::inputSourceIdentifier);
+    dir.write("Library/Input Methods/Kemro5.app/Contents/InputSources.ini",
+              "BundleID=" + bundleId + "\nInputModes=" + sourceId.substr(bundleId.size() + 1));
+    for (const char *tool : {ENROL_BUNDLE, ACTIVATE_SOURCE}) {
+        int status = -1;
+        waitpid(spawn({tool}, environment()), &status, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << tool;
+    }
+
+    startInstaller();
+    ASSERT_TRUE(clickButton(installBlue));
+    ASSERT_TRUE(clickButton(successGreen));
+    int status = -1;
+    EXPECT_TRUE(waitFor([&] { return waitpid(installer, &status, WNOHANG) == installer; }));
+    installer = -1;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the installer quits";
+
+    const kemro::platform::InputSourceRegistry registry(dir / "registry");
+    const auto mode = registry.list({bundleId, sourceId}, true);
+    ASSERT_TRUE(mode && mode->size() == 1);
+    EXPECT_TRUE(mode->front().selected);
 }
 
 } // namespace

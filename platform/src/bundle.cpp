@@ -1,5 +1,6 @@
 #include <kemro/platform/bundle.h>
 
+#include "backend.h"
 #include "environment.h"
 
 #include <array>
@@ -17,24 +18,14 @@ bool isDirectory(const std::string &path) {
     return std::filesystem::is_directory(path, error);
 }
 
-std::string programDirectory() {
-    std::error_code error;
-    const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::string() : program.parent_path().string();
-}
-
 } // namespace
 
 std::optional<std::string> resourcePath() {
     auto path = environment("KEMRO_INSTALLER_RESOURCES");
     if (!path) {
-        const auto directory = programDirectory();
-        if (directory.empty()) {
-            return std::nullopt;
-        }
-        path = directory + "/../Resources";
+        path = backend::mainBundleResources();
     }
-    if (!isDirectory(*path)) {
+    if (!path || !isDirectory(*path)) {
         return std::nullopt;
     }
     return path;
@@ -57,10 +48,6 @@ std::string fixedPath(std::string_view path) {
     const auto root = environment("KEMRO_BUNDLE_ROOT");
     return root ? *root + std::string(path) : std::string(path);
 }
-
-} // namespace kemro::platform
-
-namespace kemro::platform {
 
 std::optional<std::string> imageResource(std::string_view name, std::string_view type) {
     auto path = pathForResource(name, type);

@@ -1,44 +1,26 @@
 #include <kemro/platform/dispatch.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <array>
-#include <stdexcept>
-
 namespace kemro::platform {
-
-MainQueue::MainQueue() {
-    std::array<int, 2> fds{};
-    if (pipe2(fds.data(), O_CLOEXEC | O_NONBLOCK) != 0) {
-        throw std::runtime_error("Failed to create pipe");
-    }
-    wakeRead_ = fds[0];
-    wakeWrite_ = fds[1];
-}
-
-MainQueue::~MainQueue() {
-    close(wakeRead_);
-    close(wakeWrite_);
-}
 
 void MainQueue::async(std::function<void()> work) {
     {
         const std::lock_guard lock(mutex_);
         queue_.push_back(std::move(work));
+        if (wake_) {
+            wake_();
+        }
     }
     queued_.notify_all();
-    // A full pipe is readable anyway.
-    const char byte = 0;
-    [[maybe_unused]] const auto written = write(wakeWrite_, &byte, 1);
+}
+
+void MainQueue::setWakeHandler(std::function<void()> handler) {
+    const std::lock_guard lock(mutex_);
+    wake_ = std::move(handler);
 }
 
 std::function<void()> MainQueue::take() {
     const std::lock_guard lock(mutex_);
     if (queue_.empty()) {
-        std::array<char, 64> bytes;
-        while (read(wakeRead_, bytes.data(), bytes.size()) > 0) {
-        }
         return {};
     }
     auto work = std::move(queue_.front());

@@ -1,5 +1,7 @@
 #include <kemro/platform/pasteboard.h>
 
+#include "backend.h"
+
 namespace kemro::platform {
 
 Pasteboard &Pasteboard::general() {
@@ -12,7 +14,7 @@ void Pasteboard::clearContents() {
         const std::lock_guard lock(mutex_);
         text_.reset();
     }
-    changed();
+    backend::pasteboardChanged(*this);
 }
 
 void Pasteboard::setString(std::string text) {
@@ -20,28 +22,12 @@ void Pasteboard::setString(std::string text) {
         const std::lock_guard lock(mutex_);
         text_ = std::move(text);
     }
-    changed();
+    backend::pasteboardChanged(*this);
 }
 
 std::optional<std::string> Pasteboard::string() const {
     const std::lock_guard lock(mutex_);
     return text_;
-}
-
-void Pasteboard::setChangeHandler(std::function<void()> handler) {
-    const std::lock_guard lock(mutex_);
-    handler_ = std::move(handler);
-}
-
-void Pasteboard::changed() {
-    std::function<void()> handler;
-    {
-        const std::lock_guard lock(mutex_);
-        handler = handler_;
-    }
-    if (handler) {
-        handler();
-    }
 }
 
 } // namespace kemro::platform

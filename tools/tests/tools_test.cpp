@@ -58,9 +58,12 @@ TEST_F(Tools, EnrolAndActivateTheBundle) {
     EXPECT_EQ(sources(),
               (std::vector<InputSource>{{bundleId, bundleId}, {bundleId + ".Kemro", bundleId}}));
 
+    // Only the bundle's own source is enabled; its mode comes with it.
     EXPECT_EQ(run({ACTIVATE_SOURCE, "ignored"}), 0);
+    EXPECT_EQ(test::readFile(dir / "registry"), bundleId + "\t" + bundleId + "\t1\t0\n" + bundleId +
+                                                    ".Kemro\t" + bundleId + "\t0\t0\n");
     EXPECT_EQ(sources(), (std::vector<InputSource>{{bundleId, bundleId, true},
-                                                   {bundleId + ".Kemro", bundleId}}));
+                                                   {bundleId + ".Kemro", bundleId, true}}));
 }
 
 TEST_F(Tools, PickTheFirstSourceOfAnIdentifier) {

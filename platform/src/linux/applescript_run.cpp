@@ -1,6 +1,8 @@
 #include <kemro/platform/applescript.h>
 #include <kemro/platform/files.h>
 
+#include "environment.h"
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -9,15 +11,21 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 extern char **environ;
 
 namespace kemro::platform {
 namespace {
 
-// Exit statuses of an authorisation helper such as pkexec.
+// Exit statuses of an authorisation helper such as pkexec. The command may exit with them too.
 constexpr int helperDismissed = 126;
 constexpr int helperRefused = 127;
+
+// What the shell writes on its standard output once the helper has let it run, before it runs
+// the command with standard output on /dev/null: a helper that never ran it cannot write it.
+constexpr std::string_view startedMarker = "kemro5-command-started";
 
 ErrorDictionary error(std::string message, std::int64_t number) {
     return {{std::string(errorBriefMessageKey), std::move(message)},
@@ -36,58 +44,100 @@ std::string readAll(int fd) {
     return text;
 }
 
-/// The child's argument vector: the helper's words, then the shell and the command.
+/// The child's argument vector: the shell and the command, or, with a helper, the helper's
+/// words and a shell that reports having started before it runs the command.
 std::vector<std::string> commandLine(const std::vector<std::string> &helper,
                                      const std::string &command) {
+    if (helper.empty()) {
+        return {"/bin/sh", "-c", command};
+    }
     auto words = helper;
-    words.insert(words.end(), {"/bin/sh", "-c", command});
+    words.insert(words.end(),
+                 {"/bin/sh", "-c",
+                  "printf " + std::string(startedMarker) + "; exec /bin/sh -c \"$1\" >/dev/null",
+                  "sh", command});
     return words;
 }
 
 struct Outcome {
     int status = 0;
     std::string errorOutput;
+    std::string output;
 };
 
-/// Runs the words with standard input and output on /dev/null and standard error captured.
-std::optional<Outcome> run(std::vector<std::string> words) {
+/// Runs the words with standard input on /dev/null and standard error captured; standard
+/// output is captured too when `captureOutput`, else on /dev/null.
+std::optional<Outcome> run(std::vector<std::string> words, bool captureOutput) {
     std::vector<char *> argv;
     for (auto &word : words) {
         argv.push_back(word.data());
     }
     argv.push_back(nullptr);
 
-    std::array<int, 2> pipe{};
-    if (pipe2(pipe.data(), O_CLOEXEC) != 0) {
+    std::array<int, 2> errorPipe{};
+    std::array<int, 2> outputPipe{-1, -1};
+    if (pipe2(errorPipe.data(), O_CLOEXEC) != 0) {
+        return std::nullopt;
+    }
+    if (captureOutput && pipe2(outputPipe.data(), O_CLOEXEC) != 0) {
+        close(errorPipe[0]);
+        close(errorPipe[1]);
         return std::nullopt;
     }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, pipe[1], 2);
+    if (captureOutput) {
+        posix_spawn_file_actions_adddup2(&actions, outputPipe[1], 1);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    }
+    posix_spawn_file_actions_adddup2(&actions, errorPipe[1], 2);
     pid_t child = 0;
     const int spawned = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    close(pipe[1]);
+    close(errorPipe[1]);
+    if (captureOutput) {
+        close(outputPipe[1]);
+    }
     if (spawned != 0) {
-        close(pipe[0]);
+        close(errorPipe[0]);
+        if (captureOutput) {
+            close(outputPipe[0]);
+        }
         errno = spawned;
         return std::nullopt;
     }
     Outcome outcome;
-    outcome.errorOutput = readAll(pipe[0]);
+    outcome.errorOutput = readAll(errorPipe[0]);
+    // The marker is written before the command runs, with its output elsewhere, so it fits
+    // in the pipe while the error output is read.
+    if (captureOutput) {
+        outcome.output = readAll(outputPipe[0]);
+    }
     while (waitpid(child, &outcome.status, 0) == -1 && errno == EINTR) {
     }
     return outcome;
 }
 
+/// The system's way is pkexec, which asks for a password, except under CI or when the process
+/// already runs as root: then the command runs as the current user.
+std::vector<std::string> helperOf(const Elevation &elevation) {
+    if (!elevation.bySystem) {
+        return elevation.helper;
+    }
+    if (environment("CI") || geteuid() == 0) {
+        return {};
+    }
+    return {"pkexec"};
+}
+
 } // namespace
 
 std::optional<ErrorDictionary> AppleScript::execute(const Elevation &elevation) const {
-    const bool helped = privileged_ && !elevation.helper.empty();
-    const auto outcome =
-        run(commandLine(helped ? elevation.helper : std::vector<std::string>{}, command_));
+    const auto helper = privileged_ ? helperOf(elevation) : std::vector<std::string>{};
+    const bool helped = !helper.empty();
+    const auto outcome = run(commandLine(helper, command_), helped);
     if (!outcome) {
         return error(std::string("The command could not be started: ") + std::strerror(errno), -1);
     }
@@ -99,10 +149,11 @@ std::optional<ErrorDictionary> AppleScript::execute(const Elevation &elevation) 
     if (status == 0) {
         return std::nullopt;
     }
-    if (helped && status == helperDismissed) {
+    const bool helperOwnStatus = helped && outcome->output.find(startedMarker) == std::string::npos;
+    if (helperOwnStatus && status == helperDismissed) {
         return error("User canceled.", userCanceledErrorNumber);
     }
-    if (helped && status == helperRefused) {
+    if (helperOwnStatus && status == helperRefused) {
         return error("Not authorised to run the command with administrator rights.", status);
     }
     if (!outcome->errorOutput.empty()) {

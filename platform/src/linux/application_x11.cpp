@@ -1,19 +1,24 @@
 #include <kemro/platform/application.h>
 #include <kemro/platform/pasteboard.h>
 
-#include "../layout.h"
+#include "backend.h"
+#include "layout.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <fcntl.h>
 #include <poll.h>
+#include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <utility>
 
 namespace kemro::platform {
@@ -24,6 +29,47 @@ constexpr std::array<unsigned long, 6> rgb{0xffffff, 0x1d1d1f, 0xffffff,
 constexpr unsigned long windowBackground = 0xececec;
 constexpr unsigned long panelBackground = 0xf8f8f8;
 constexpr int spinnerFrameMs = 80;
+
+// The window offers the general pasteboard's text as the clipboard once it changed.
+std::atomic<bool> generalPasteboardChanged = false;
+
+/// Readable while the main queue has been given work since it was last drained, so that the
+/// window loop can wait for both.
+class WakePipe {
+public:
+    WakePipe() {
+        std::array<int, 2> fds{};
+        if (pipe2(fds.data(), O_CLOEXEC | O_NONBLOCK) != 0) {
+            throw std::runtime_error("Failed to create pipe");
+        }
+        read_ = fds[0];
+        write_ = fds[1];
+    }
+    ~WakePipe() {
+        close(read_);
+        close(write_);
+    }
+    WakePipe(const WakePipe &) = delete;
+    WakePipe &operator=(const WakePipe &) = delete;
+
+    int descriptor() const { return read_; }
+
+    void wake() {
+        // A full pipe is readable anyway.
+        const char byte = 0;
+        [[maybe_unused]] const auto written = write(write_, &byte, 1);
+    }
+
+    void drain() {
+        std::array<char, 64> bytes;
+        while (read(read_, bytes.data(), bytes.size()) > 0) {
+        }
+    }
+
+private:
+    int read_ = -1;
+    int write_ = -1;
+};
 
 /// 24-bit TrueColor is what Xvfb and every desktop give; other visuals get the nearest pixel.
 unsigned long pixel(Display *display, unsigned long colour) {
@@ -330,9 +376,8 @@ int Application::run(AppDelegate &delegate, const WindowGroup &group) {
         return 1;
     }
     Window window(display.get(), group);
-    // Set from the main thread only, inside this loop.
-    bool pasteboardChanged = false;
-    Pasteboard::general().setChangeHandler([&] { pasteboardChanged = true; });
+    WakePipe wakePipe;
+    main_.setWakeHandler([&wakePipe] { wakePipe.wake(); });
 
     while (!terminating_) {
         while (XPending(display.get()) > 0 && !terminating_) {
@@ -343,8 +388,9 @@ int Application::run(AppDelegate &delegate, const WindowGroup &group) {
                 terminate();
             }
         }
+        wakePipe.drain();
         main_.drain();
-        if (std::exchange(pasteboardChanged, false)) {
+        if (generalPasteboardChanged.exchange(false)) {
             window.claimClipboard();
         }
         if (terminating_) {
@@ -352,11 +398,17 @@ int Application::run(AppDelegate &delegate, const WindowGroup &group) {
         }
         window.draw();
         std::array<pollfd, 2> waits{
-            {{ConnectionNumber(display.get()), POLLIN, 0}, {main_.wakeDescriptor(), POLLIN, 0}}};
+            {{ConnectionNumber(display.get()), POLLIN, 0}, {wakePipe.descriptor(), POLLIN, 0}}};
         poll(waits.data(), waits.size(), window.animating() ? spinnerFrameMs : -1);
     }
-    Pasteboard::general().setChangeHandler({});
+    main_.setWakeHandler({});
     return 0;
+}
+
+void backend::pasteboardChanged(const Pasteboard &pasteboard) {
+    if (&pasteboard == &Pasteboard::general()) {
+        generalPasteboardChanged = true;
+    }
 }
 
 } // namespace kemro::platform

@@ -19,17 +19,21 @@ inline constexpr std::string_view errorNumberKey = "NSAppleScriptErrorNumber";
 /// The error number of a dismissed authorisation prompt.
 inline constexpr std::int64_t userCanceledErrorNumber = -128;
 
-/// How a command gets administrator rights: through an authorisation helper that asks the user
-/// (such as "pkexec"), or, with no helper, as the current user.
+/// How a command run with administrator privileges gets them. `system()` asks the user to
+/// authorise it as the system does. Tests choose either the current user (no helper) or a program
+/// of their own in front of the command that stands in for the system's prompt: given the
+/// command's words, it runs them once authorised, or exits with status 126 for a dismissed prompt
+/// and 127 for a refused authorisation.
 struct Elevation {
     std::vector<std::string> helper;
+    bool bySystem = false;
+
+    static Elevation system() { return {{}, true}; }
 };
 
-/// The current user when `CI` is set or the process already runs as root; "pkexec" otherwise.
-Elevation defaultElevation();
-
-/// A compiled script of the form `do shell script "<command>"`, optionally followed by
-/// `with administrator privileges`. The string literal takes `\\` and `\"` as escapes.
+/// A compiled script. The installer writes only `do shell script "<command>"`, optionally
+/// followed by `with administrator privileges`, whose string literal takes `\\` and `\"` as
+/// escapes; a back end need compile no other form.
 class AppleScript {
 public:
     static std::optional<AppleScript> compile(std::string_view source);
@@ -39,7 +43,7 @@ public:
 
     /// Runs the command with "/bin/sh -c". None on success; otherwise the error, whose brief
     /// message is the shell's own error output when it wrote any.
-    std::optional<ErrorDictionary> execute(const Elevation &elevation = defaultElevation()) const;
+    std::optional<ErrorDictionary> execute(const Elevation &elevation = Elevation::system()) const;
 
 private:
     AppleScript(std::string command, bool privileged)

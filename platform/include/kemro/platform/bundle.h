@@ -6,8 +6,8 @@
 
 namespace kemro::platform {
 
-/// The main bundle's resources directory: `KEMRO_INSTALLER_RESOURCES` when set, else "Resources"
-/// beside the directory of the running program. None when that is not a directory.
+/// The main bundle's resources directory: `KEMRO_INSTALLER_RESOURCES` when set, else the running
+/// program's own. None when that is not a directory.
 std::optional<std::string> resourcePath();
 
 /// The regular file `<name>.<type>` in the resources directory, if there is one.
@@ -16,10 +16,6 @@ std::optional<std::string> pathForResource(std::string_view name, std::string_vi
 /// A fixed absolute path of the product, such as "/Library/Input Methods/Kemro5.app", resolved
 /// under `KEMRO_BUNDLE_ROOT` when that is set; otherwise the path as it stands.
 std::string fixedPath(std::string_view path);
-
-} // namespace kemro::platform
-
-namespace kemro::platform {
 
 /// The resource `<name>.<type>` when it holds an image that can be shown (an Apple icon file);
 /// none when it is missing or not an image.

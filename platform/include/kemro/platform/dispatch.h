@@ -12,8 +12,7 @@ namespace kemro::platform {
 /// Work for the main thread, run in the order it was submitted from any thread.
 class MainQueue {
 public:
-    MainQueue();
-    ~MainQueue();
+    MainQueue() = default;
 
     MainQueue(const MainQueue &) = delete;
     MainQueue &operator=(const MainQueue &) = delete;
@@ -26,17 +25,18 @@ public:
     /// Runs items until `done` holds or `timeout` passes; returns whether `done` holds.
     bool runUntil(const std::function<bool()> &done, std::chrono::milliseconds timeout);
 
-    /// Readable while work is waiting, so that a window's event loop can wait for both.
-    int wakeDescriptor() const { return wakeRead_; }
-
 private:
+    // Its window loop waits for window events and queued work at once.
+    friend class Application;
+
+    /// Called, under the queue's lock, each time work is queued.
+    void setWakeHandler(std::function<void()> handler);
     std::function<void()> take();
 
-    std::mutex mutex_; // Guards the queue.
+    std::mutex mutex_; // Guards the queue and the wake handler.
     std::condition_variable queued_;
     std::deque<std::function<void()>> queue_;
-    int wakeRead_ = -1;
-    int wakeWrite_ = -1;
+    std::function<void()> wake_;
 };
 
 /// One background thread that runs work items in submission order. Destruction finishes the

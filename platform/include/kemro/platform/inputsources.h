@@ -27,20 +27,21 @@ struct InputSourceFilter {
     std::optional<std::string> inputSourceId;
 };
 
-/// The text input sources known to the system, kept in one file that any number of processes
-/// may change at once: each change holds a lock beside the file and replaces it atomically.
+/// The text input sources known to the system, which any number of processes may change at
+/// once without losing a change or tearing the registry.
 ///
-/// A bundle describes its sources in "Contents/InputSources.ini" with the lines
-/// "BundleID=<id>" and "InputModes=<mode>,<mode>…"; registering it adds the source `<id>` and one
-/// source `<id>.<mode>` per mode, all disabled.
+/// Registering a bundle adds its own source, whose identifier is the bundle identifier, and one
+/// source `<bundle identifier>.<mode>` per input mode it declares, all disabled. A mode's source
+/// counts as enabled while the bundle's own source is enabled.
 class InputSourceRegistry {
 public:
-    /// The file `KEMRO_INPUT_SOURCE_REGISTRY`, else "kemro5/inputsources" in the user's state
-    /// directory (`XDG_STATE_HOME`, else "~/.local/state").
+    /// The system's registry.
     InputSourceRegistry();
-    explicit InputSourceRegistry(std::string path) : path_(std::move(path)) {}
+    /// A registry apart from the system's, at a location in the back end's terms; tests keep
+    /// one of their own.
+    explicit InputSourceRegistry(std::string location) : location_(std::move(location)) {}
 
-    const std::string &path() const { return path_; }
+    const std::string &location() const { return location_; }
 
     /// In registration order; only enabled sources unless `includeAllInstalled`. None when the
     /// registry exists but cannot be read.
@@ -50,11 +51,11 @@ public:
     /// Makes an enabled source the one selected source.
     int select(const InputSource &source) const;
     int enable(const InputSource &source) const;
-    /// Takes a bundle's path; fixed paths resolve under `KEMRO_BUNDLE_ROOT` (see `fixedPath`).
+    /// Takes a bundle's path; fixed paths resolve as `fixedPath` says.
     int registerBundle(std::string_view bundlePath) const;
 
 private:
-    std::string path_;
+    std::string location_;
 };
 
 } // namespace kemro::platform

@@ -20,8 +20,8 @@ private:
     std::string text_;
 };
 
-/// Opens the address with the desktop's handler ("xdg-open"), passed as one argument, never
-/// through a shell. False when the handler could not be started.
+/// Opens the address with the desktop's handler for it, passed as one argument, never through a
+/// shell. False when the handler could not be started.
 bool openUrl(const Url &url);
 
 } // namespace kemro::platform

@@ -38,31 +38,53 @@ std::string_view trimmed(std::string_view text) {
     return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
 }
 
-} // namespace
-
-std::vector<InputSource> parseRegistry(std::string_view text) {
-    std::vector<InputSource> sources;
-    for (const auto line : split(text, '\n')) {
-        const auto fields = split(line, '\t');
-        if (fields.size() != 4 || !isStorable(fields[0]) || !isStorable(fields[1])) {
-            continue;
-        }
-        const auto enabled = flag(fields[2]);
-        const auto selected = flag(fields[3]);
-        if (enabled && selected) {
-            sources.push_back(
-                {std::string(fields[0]), std::string(fields[1]), *enabled, *selected});
-        }
+std::optional<InputSource> parseSource(std::string_view line) {
+    const auto fields = split(line, '\t');
+    if (fields.size() != 4 || !isStorable(fields[0]) || !isStorable(fields[1])) {
+        return std::nullopt;
     }
-    return sources;
+    const auto enabled = flag(fields[2]);
+    const auto selected = flag(fields[3]);
+    if (!enabled || !selected) {
+        return std::nullopt;
+    }
+    return InputSource{std::string(fields[0]), std::string(fields[1]), *enabled, *selected};
 }
 
-std::string formatRegistry(const std::vector<InputSource> &sources) {
+} // namespace
+
+RegistryFile parseRegistry(std::string_view text) {
+    RegistryFile file;
+    if (text.ends_with('\n')) {
+        text.remove_suffix(1);
+    } else if (text.empty()) {
+        return file;
+    }
+    for (const auto line : split(text, '\n')) {
+        if (auto source = parseSource(line)) {
+            file.sources.push_back(std::move(*source));
+        } else {
+            file.foreignLines.push_back({file.sources.size(), std::string(line)});
+        }
+    }
+    return file;
+}
+
+std::string formatRegistry(const RegistryFile &file) {
     std::string text;
-    for (const auto &source : sources) {
+    auto foreign = file.foreignLines.begin();
+    const auto foreignBefore = [&](std::size_t index) {
+        for (; foreign != file.foreignLines.end() && foreign->beforeSource <= index; ++foreign) {
+            text += foreign->text + '\n';
+        }
+    };
+    for (std::size_t index = 0; index < file.sources.size(); ++index) {
+        foreignBefore(index);
+        const auto &source = file.sources[index];
         text += source.id + '\t' + source.bundleId + '\t' + (source.enabled ? '1' : '0') + '\t' +
                 (source.selected ? '1' : '0') + '\n';
     }
+    foreignBefore(file.sources.size());
     return text;
 }
 

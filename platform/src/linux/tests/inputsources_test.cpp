@@ -53,9 +53,10 @@ TEST_F(InputSources, RegisterListEnableAndSelect) {
     EXPECT_EQ(registry.enable(ax), noError);
     EXPECT_EQ(registry.enable({"org.b", "org.b"}), noError);
     EXPECT_EQ(registry.select(ax), noError);
-    EXPECT_THAT(ids(registry.list({}, false)), ElementsAre("org.a.x+*", "org.b+"));
+    // A mode's source comes with its bundle's own.
+    EXPECT_THAT(ids(registry.list({}, false)), ElementsAre("org.a.x+*", "org.b+", "org.b.x+"));
     EXPECT_EQ(registry.select({"org.b", "org.b"}), noError);
-    EXPECT_THAT(ids(registry.list({}, false)), ElementsAre("org.a.x+", "org.b+*"));
+    EXPECT_THAT(ids(registry.list({}, false)), ElementsAre("org.a.x+", "org.b+*", "org.b.x+"));
 
     EXPECT_THAT(ids(registry.list({"org.a", std::nullopt}, true)),
                 ElementsAre("org.a", "org.a.x+", "org.a.y"));
@@ -65,7 +66,25 @@ TEST_F(InputSources, RegisterListEnableAndSelect) {
     // Registering again keeps what the sources were.
     ASSERT_EQ(registry.registerBundle("/B.app"), noError);
     EXPECT_THAT(ids(registry.list({"org.b", std::nullopt}, true)),
-                ElementsAre("org.b+*", "org.b.x"));
+                ElementsAre("org.b+*", "org.b.x+"));
+}
+
+TEST_F(InputSources, ModeSourcesComeWithTheirBundlesOwnSource) {
+    ASSERT_EQ(registry.registerBundle("/Library/Input Methods/A.app"), noError);
+    root.write("C.app/Contents/InputSources.ini", "BundleID=org.a.x.c\nInputModes=m");
+    ASSERT_EQ(registry.registerBundle("/C.app"), noError);
+    EXPECT_EQ(registry.select({"org.a.y", "org.a"}), parameterError);
+    ASSERT_EQ(registry.enable({"org.a", "org.a"}), noError);
+    EXPECT_EQ(registry.select({"org.a.y", "org.a"}), noError);
+    EXPECT_THAT(ids(registry.list({}, false)), ElementsAre("org.a+", "org.a.x+", "org.a.y+*"));
+    EXPECT_EQ(registry.select({"org.a.x.c.m", "org.a.x.c"}), parameterError)
+        << "another bundle's mode, whose name only begins like one of org.a's";
+    // Only the bundle's own source is stored as enabled.
+    EXPECT_EQ(test::readFile(registry.location()), "org.a\torg.a\t1\t0\n"
+                                                   "org.a.x\torg.a\t0\t0\n"
+                                                   "org.a.y\torg.a\t0\t1\n"
+                                                   "org.a.x.c\torg.a.x.c\t0\t0\n"
+                                                   "org.a.x.c.m\torg.a.x.c\t0\t0\n");
 }
 
 TEST_F(InputSources, RefusesBadBundles) {
@@ -77,23 +96,54 @@ TEST_F(InputSources, RefusesBadBundles) {
     EXPECT_THAT(ids(registry.list({}, true)), ElementsAre());
 }
 
-TEST(InputSourceRegistryFile, SkipsLinesOfAnotherForm) {
-    const auto sources = parseRegistry("a\tb\t1\t0\n\nonly\tthree\t1\na\tb\t2\t0\n\tb\t0\t0\n"
-                                       "c\td\t0\t1\te\nc\td\t0\t1");
-    EXPECT_EQ(sources,
+TEST(InputSourceRegistryFile, ReadsSourcesAndKeepsEveryOtherLineInPlace) {
+    const std::string text = "a\tb\t1\t0\n\nonly\tthree\t1\na\tb\t2\t0\n\tb\t0\t0\n"
+                             "c\td\t0\t1\te\nc\td\t0\t1\r\nc\td\t0\t1\n# end";
+    const auto file = parseRegistry(text);
+    EXPECT_EQ(file.sources,
               (std::vector<InputSource>{{"a", "b", true, false}, {"c", "d", false, true}}));
-    EXPECT_EQ(parseRegistry(formatRegistry(sources)), sources);
+    EXPECT_EQ(file.foreignLines, (std::vector<ForeignLine>{{1, ""},
+                                                           {1, "only\tthree\t1"},
+                                                           {1, "a\tb\t2\t0"},
+                                                           {1, "\tb\t0\t0"},
+                                                           {1, "c\td\t0\t1\te"},
+                                                           {1, "c\td\t0\t1\r"},
+                                                           {2, "# end"}}));
+    EXPECT_EQ(formatRegistry(file), text + "\n");
+    EXPECT_EQ(parseRegistry(""), RegistryFile{});
+}
+
+TEST_F(InputSources, EveryChangeKeepsTheLinesItCannotRead) {
+    const std::string foreignLines[] = {
+        "org.c\torg.c\t1\t1\r",      // edited on a system that ends lines so
+        "org.c\torg.c\t1\t1\tnewer", // a newer format's extra field
+        "# sources of this machine", // a comment
+        "other-program=org.e",       // another program's entry
+        "",
+    };
+    for (const auto &foreign : foreignLines) {
+        root.write("state/registry", foreign + "\norg.a\torg.a\t0\t0\n" + foreign + "\n");
+        EXPECT_EQ(registry.enable({"org.a", "org.a"}), noError);
+        EXPECT_EQ(registry.select({"org.a", "org.a"}), noError);
+        EXPECT_EQ(registry.registerBundle("/B.app"), noError);
+        EXPECT_THAT(ids(registry.list({}, true)), ElementsAre("org.a+*", "org.b", "org.b.x"));
+        EXPECT_EQ(test::readFile(registry.location()), foreign + "\norg.a\torg.a\t1\t1\n" +
+                                                           foreign +
+                                                           "\norg.b\torg.b\t0\t0\n"
+                                                           "org.b.x\torg.b\t0\t0\n")
+            << foreign;
+    }
 }
 
 TEST(InputSourceRegistryFile, DefaultsToTheStateDirectory) {
     test::ScopedEnvironment environment{{"KEMRO_INPUT_SOURCE_REGISTRY", std::nullopt},
                                         {"XDG_STATE_HOME", "/state"},
                                         {"HOME", "/home/u"}};
-    EXPECT_EQ(InputSourceRegistry().path(), "/state/kemro5/inputsources");
+    EXPECT_EQ(InputSourceRegistry().location(), "/state/kemro5/inputsources");
     unsetenv("XDG_STATE_HOME");
-    EXPECT_EQ(InputSourceRegistry().path(), "/home/u/.local/state/kemro5/inputsources");
+    EXPECT_EQ(InputSourceRegistry().location(), "/home/u/.local/state/kemro5/inputsources");
     setenv("KEMRO_INPUT_SOURCE_REGISTRY", "/elsewhere", 1);
-    EXPECT_EQ(InputSourceRegistry().path(), "/elsewhere");
+    EXPECT_EQ(InputSourceRegistry().location(), "/elsewhere");
 }
 
 TEST_F(InputSources, NoChangeIsLostWhenProcessesWriteAtOnce) {
@@ -149,7 +199,7 @@ TEST_F(InputSources, AreNeverTornByAProcessThatIsKilledWhileSaving) {
         const auto sources = registry.list({}, true);
         ASSERT_TRUE(sources);
         ASSERT_EQ(sources->size() % 5, 0u);
-        ASSERT_EQ(formatRegistry(*sources), test::readFile(registry.path()));
+        ASSERT_EQ(formatRegistry({*sources, {}}), test::readFile(registry.location()));
     }
     EXPECT_EQ(registry.registerBundle("/k0.app"), noError) << "the lock died with its holder";
     EXPECT_THAT(root.list("state"), ElementsAre("registry", "registry.lock"))

@@ -1,3 +1,8 @@
+// The registry as a file of its own: `KEMRO_INPUT_SOURCE_REGISTRY`, else "kemro5/inputsources" in
+// the user's state directory (`XDG_STATE_HOME`, else "~/.local/state"). Each change holds a lock
+// beside the file and replaces it atomically. A bundle describes its sources in
+// "Contents/InputSources.ini" with the lines "BundleID=<id>" and "InputModes=<mode>,<mode>…";
+// lines of the registry that are not sources are kept as they are.
 #include <kemro/platform/inputsources.h>
 
 #include "environment.h"
@@ -27,9 +32,24 @@ bool matches(const InputSource &source, const InputSourceFilter &filter) {
            (!filter.inputSourceId || source.id == *filter.inputSourceId);
 }
 
-/// Reads the registry, lets `change` edit it and saves the result, all under the lock, so that
-/// no other process's change in between is lost. `change` returns a status; only `noError`
-/// saves.
+/// A mode's source is available while its bundle's own source is enabled, as the modes an
+/// input method declares come with it.
+bool isEnabled(const std::vector<InputSource> &sources, const InputSource &source) {
+    if (source.enabled) {
+        return true;
+    }
+    const auto &bundle = source.bundleId;
+    if (!source.id.starts_with(bundle + ".")) {
+        return false;
+    }
+    return std::any_of(sources.begin(), sources.end(), [&](const InputSource &known) {
+        return known.id == bundle && known.bundleId == bundle && known.enabled;
+    });
+}
+
+/// Reads the registry, lets `change` edit its sources and saves the result, all under the lock,
+/// so that no other process's change in between is lost. `change` returns a status; only
+/// `noError` saves.
 int update(const std::string &path, const std::function<int(std::vector<InputSource> &)> &change) {
     const FileLock lock(path + ".lock");
     if (!lock.locked()) {
@@ -39,11 +59,11 @@ int update(const std::string &path, const std::function<int(std::vector<InputSou
     if (!text) {
         return ioError;
     }
-    auto sources = parseRegistry(*text);
-    if (const int status = change(sources); status != noError) {
+    auto file = parseRegistry(*text);
+    if (const int status = change(file.sources); status != noError) {
         return status;
     }
-    return saveAtomically(path, formatRegistry(sources)) ? noError : ioError;
+    return saveAtomically(path, formatRegistry(file)) ? noError : ioError;
 }
 
 auto find(std::vector<InputSource> &sources, const InputSource &source) {
@@ -54,26 +74,30 @@ auto find(std::vector<InputSource> &sources, const InputSource &source) {
 
 } // namespace
 
-InputSourceRegistry::InputSourceRegistry() : path_(defaultRegistryPath()) {}
+InputSourceRegistry::InputSourceRegistry() : location_(defaultRegistryPath()) {}
 
 std::optional<std::vector<InputSource>> InputSourceRegistry::list(const InputSourceFilter &filter,
                                                                   bool includeAllInstalled) const {
     // Each change replaces the file whole, so reading needs no lock.
-    const auto text = readExistingFile(path_);
+    const auto text = readExistingFile(location_);
     if (!text) {
         return std::nullopt;
     }
-    auto sources = parseRegistry(*text);
-    std::erase_if(sources, [&](const InputSource &source) {
-        return !matches(source, filter) || (!includeAllInstalled && !source.enabled);
-    });
+    const auto stored = parseRegistry(*text).sources;
+    std::vector<InputSource> sources;
+    for (auto source : stored) {
+        source.enabled = isEnabled(stored, source);
+        if (matches(source, filter) && (includeAllInstalled || source.enabled)) {
+            sources.push_back(std::move(source));
+        }
+    }
     return sources;
 }
 
 int InputSourceRegistry::select(const InputSource &source) const {
-    return update(path_, [&](std::vector<InputSource> &sources) {
+    return update(location_, [&](std::vector<InputSource> &sources) {
         const auto chosen = find(sources, source);
-        if (chosen == sources.end() || !chosen->enabled) {
+        if (chosen == sources.end() || !isEnabled(sources, *chosen)) {
             return parameterError;
         }
         for (auto &known : sources) {
@@ -85,7 +109,7 @@ int InputSourceRegistry::select(const InputSource &source) const {
 }
 
 int InputSourceRegistry::enable(const InputSource &source) const {
-    return update(path_, [&](std::vector<InputSource> &sources) {
+    return update(location_, [&](std::vector<InputSource> &sources) {
         const auto known = find(sources, source);
         if (known == sources.end()) {
             return parameterError;
@@ -101,7 +125,7 @@ int InputSourceRegistry::registerBundle(std::string_view bundlePath) const {
     if (!manifest) {
         return parameterError;
     }
-    return update(path_, [&](std::vector<InputSource> &sources) {
+    return update(location_, [&](std::vector<InputSource> &sources) {
         for (const auto &added : sourcesOf(*manifest)) {
             if (find(sources, added) == sources.end()) {
                 sources.push_back(added);

@@ -46,6 +46,13 @@ TEST(AppleScript, EscapesAnyCommandForItsLiteral) {
 
 class ShellScripts : public testing::Test {
 protected:
+    /// A helper that runs what it is given, as pkexec does once authorised.
+    Elevation passThrough() {
+        const auto path = dir.write("pass", "#!/bin/sh\nexec \"$@\"\n");
+        chmod(path.c_str(), 0755);
+        return {{path}};
+    }
+
     /// An authorisation helper that exits with `status` without running anything.
     Elevation helperExiting(int status) {
         const auto path = dir.write("helper" + std::to_string(status),
@@ -78,12 +85,24 @@ TEST_F(ShellScripts, TellCancellationFromRefusal) {
     EXPECT_EQ(run("true", {{dir / "no-such-helper"}}).value().at(std::string(errorNumberKey)),
               ErrorValue(std::int64_t{-1}));
 
-    // A helper that runs what it is given, as pkexec does once authorised.
-    const auto passThrough = dir.write("pass", "#!/bin/sh\nexec \"$@\"\n");
-    chmod(passThrough.c_str(), 0755);
-    EXPECT_EQ(run("touch '" + marker + "'", {{passThrough}}), std::nullopt);
+    EXPECT_EQ(run("touch '" + marker + "'", passThrough()), std::nullopt);
     struct stat status {};
     EXPECT_EQ(stat(marker.c_str(), &status), 0);
+}
+
+TEST_F(ShellScripts, ReportTheCommandsOwnHelperStatusesAsFailures) {
+    const auto script = dir.write("not-executable.sh", "#!/bin/sh\n");
+    const std::pair<std::string, std::optional<ErrorDictionary>> cases[] = {
+        {"exit 126", error("The command exited with status 126.", 126)},
+        {"echo no >&2; exit 127", error("no", 127)},
+        {"'" + script + "' 2>/dev/null", error("The command exited with status 126.", 126)},
+        {"no-such-command-here 2>/dev/null", error("The command exited with status 127.", 127)},
+        {"echo out; exit 0", std::nullopt},
+        {"kill -9 $$", error("The command was killed by signal 9.", -9)},
+    };
+    for (const auto &[command, expected] : cases) {
+        EXPECT_EQ(run(command, passThrough()), expected) << command;
+    }
 }
 
 TEST_F(ShellScripts, WithoutPrivilegesNeedNoHelper) {
