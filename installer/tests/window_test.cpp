@@ -1,6 +1,7 @@
 // Runs the installer's real window under a virtual X server of its own and clicks it.
 #include <kemro/buildsettings.h>
 #include <kemro/platform/inputsources.h>
+#include <kemro/testing/program.h>
 #include <kemro/testing/tempdir.h>
 
 #include <gtest/gtest.h>
@@ -8,8 +9,6 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,46 +20,10 @@
 #include <thread>
 #include <vector>
 
-extern char **environ;
-
 namespace {
 
 constexpr unsigned long installBlue = 0x007aff;
 constexpr unsigned long successGreen = 0x34c759;
-
-pid_t spawn(std::vector<std::string> words, const std::vector<std::string> &extraEnvironment,
-            int stdoutTo = -1) {
-    std::vector<char *> argv;
-    for (auto &word : words) {
-        argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
-    std::vector<std::string> variables(extraEnvironment);
-    for (char **v = environ; *v; ++v) {
-        variables.emplace_back(*v);
-    }
-    std::vector<char *> envp;
-    for (auto &variable : variables) {
-        envp.push_back(variable.data());
-    }
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (stdoutTo >= 0) {
-        posix_spawn_file_actions_adddup2(&actions, stdoutTo, 1);
-    }
-    pid_t child = -1;
-    posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    return child;
-}
-
-void stop(pid_t child) {
-    if (child > 0) {
-        kill(child, SIGTERM);
-        waitpid(child, nullptr, 0);
-    }
-}
 
 template <typename Condition>
 bool waitFor(Condition condition) {
@@ -132,9 +95,8 @@ protected:
 
         int pipe[2];
         ASSERT_EQ(::pipe(pipe), 0);
-        server = spawn({XVFB, "-displayfd", std::to_string(pipe[1]), "-screen", "0", "640x480x24",
-                        "-nolisten", "tcp"},
-                       {});
+        server = kemro::test::startProgram({{XVFB, "-displayfd", std::to_string(pipe[1]), "-screen",
+                                             "0", "640x480x24", "-nolisten", "tcp"}});
         close(pipe[1]);
         std::string number;
         char c = 0;
@@ -152,8 +114,8 @@ protected:
         if (x) {
             XCloseDisplay(x);
         }
-        stop(installer);
-        stop(server);
+        kemro::test::stopProgram(installer);
+        kemro::test::stopProgram(server);
     }
 
     std::vector<std::string> environment() const {
@@ -166,7 +128,7 @@ protected:
         variables.insert(
             variables.end(),
             {"DISPLAY=" + display, "KEMRO_INSTALLER_RESOURCES=" + dir / "Resources", "CI=1"});
-        installer = spawn({INSTALLER}, variables);
+        installer = kemro::test::startProgram({{INSTALLER}, variables});
     }
 
     /// Clicks the middle of the install button once it shows in `colour`.
@@ -210,9 +172,7 @@ TEST_F(InstallerWindow, StartTypingSelectsTheEnrolledAndActivatedInputMethod) {
     dir.write("Library/Input Methods/Kemro5.app/Contents/InputSources.ini",
               "BundleID=" + bundleId + "\nInputModes=" + sourceId.substr(bundleId.size() + 1));
     for (const char *tool : {ENROL_BUNDLE, ACTIVATE_SOURCE}) {
-        int status = -1;
-        waitpid(spawn({tool}, environment()), &status, 0);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << tool;
+        ASSERT_EQ(kemro::test::runProgram({{tool}, environment()}), 0) << tool;
     }
 
     startInstaller();

@@ -2,14 +2,12 @@
 #include <kemro/platform/inputsources.h>
 
 #include <kemro/testing/environment.h>
+#include <kemro/testing/program.h>
 #include <kemro/testing/tempdir.h>
 
 #include <fcntl.h>
 #include <gmock/gmock.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
-extern char **environ;
+#include <unistd.h>
 
 namespace kemro {
 namespace {
@@ -20,23 +18,13 @@ class Tools : public testing::Test {
 protected:
     /// The exit status, with the output that the tool printed, which must be none.
     int run(std::vector<std::string> words) {
-        std::vector<char *> argv;
-        for (auto &word : words) {
-            argv.push_back(word.data());
-        }
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
         const auto output = dir / "output";
-        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT, 0600);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        pid_t child = 0;
-        EXPECT_EQ(posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ), 0);
-        posix_spawn_file_actions_destroy(&actions);
-        int status = 0;
-        waitpid(child, &status, 0);
+        const int descriptor = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        const int status =
+            test::runProgram({.words = words, .output = descriptor, .errorsToOutput = true});
+        close(descriptor);
         EXPECT_EQ(test::readFile(output), "") << words[0];
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return status;
     }
 
     std::vector<InputSource> sources() { return registry.list({}, true).value(); }
