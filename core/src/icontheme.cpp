@@ -179,8 +179,11 @@ public:
 
     /// `top` is the private state of the top theme, which may be this one.
     void load(const std::string &themeName, IconThemePrivate &top);
+    /// Reads the theme's index files; the names of the themes it inherits.
+    std::vector<std::string> readIndex(const std::string &themeName);
+    void finishLoading(const std::string &themeName);
     /// Called on the top theme.
-    void addInherit(const std::string &themeName);
+    void addInherits(std::vector<std::string> themeNames);
     void collectBaseDirectories();
 
     std::string lookupIcon(const std::string &iconName, int size, int scale,
@@ -242,42 +245,79 @@ std::vector<IconThemeDirectory> readDirectories(const RawConfig &config, const R
 
 void IconThemePrivate::load(const std::string &themeName, IconThemePrivate &top) {
     const bool isTop = &top == this;
-    const auto config = readIndexFiles(standardPath, home, themeName);
+    auto inheritNames = readIndex(themeName);
     if (isTop) {
         subThemeNames.insert(themeName);
+        // Reached only after every other inherit has been loaded, so that it is added only when
+        // none of them brought it in.
+        inheritNames.emplace_back(fallbackTheme);
     }
-    if (const auto section = config.get("Icon Theme")) {
-        readKey(name, *section, "Name");
-        readKey(comment, *section, "Comment");
-        readKey(example, *section, "Example");
-        if (const auto list = section->get("Directories")) {
-            directories = readDirectories(config, *list);
-        }
-        if (const auto list = section->get("ScaledDirectories")) {
-            scaledDirectories = readDirectories(config, *list);
-        }
-        if (const auto list = section->get("Inherits")) {
-            for (const auto &inherit : stringutils::split(list->value(), ",")) {
-                top.addInherit(inherit);
-            }
-        }
+    top.addInherits(std::move(inheritNames));
+    finishLoading(themeName);
+}
+
+std::vector<std::string> IconThemePrivate::readIndex(const std::string &themeName) {
+    const auto config = readIndexFiles(standardPath, home, themeName);
+    const auto section = config.get("Icon Theme");
+    if (!section) {
+        return {};
     }
-    if (isTop && !subThemeNames.contains(std::string(fallbackTheme))) {
-        addInherit(std::string(fallbackTheme));
+    readKey(name, *section, "Name");
+    readKey(comment, *section, "Comment");
+    readKey(example, *section, "Example");
+    if (const auto list = section->get("Directories")) {
+        directories = readDirectories(config, *list);
     }
+    if (const auto list = section->get("ScaledDirectories")) {
+        scaledDirectories = readDirectories(config, *list);
+    }
+    const auto list = section->get("Inherits");
+    return list ? stringutils::split(list->value(), ",") : std::vector<std::string>{};
+}
+
+void IconThemePrivate::finishLoading(const std::string &themeName) {
     internalName = themeName;
     collectBaseDirectories();
 }
 
-void IconThemePrivate::addInherit(const std::string &themeName) {
-    // Recorded before loading, so that a cycle ends here and a theme that fails stays skipped.
-    if (!subThemeNames.insert(themeName).second) {
-        return;
-    }
-    try {
-        IconTheme theme(themeName, owner, standardPath);
-        inherits.push_back(std::move(theme));
-    } catch (const std::exception &) {
+void IconThemePrivate::addInherits(std::vector<std::string> themeNames) {
+    // Depth first, deeper themes before those that inherit them, with a work list instead of
+    // recursion: a generated chain of thousands of themes must not exhaust the stack.
+    struct Loading {
+        std::string name;
+        IconTheme theme;
+        std::vector<std::string> inherits;
+        std::size_t next = 0;
+    };
+    std::vector<Loading> loading;
+    std::size_t next = 0;
+    for (;;) {
+        auto &names = loading.empty() ? themeNames : loading.back().inherits;
+        auto &position = loading.empty() ? next : loading.back().next;
+        if (position == names.size()) {
+            if (loading.empty()) {
+                return;
+            }
+            auto loaded = std::move(loading.back());
+            loading.pop_back();
+            try {
+                loaded.theme.d_->finishLoading(loaded.name);
+                inherits.push_back(std::move(loaded.theme));
+            } catch (const std::exception &) {
+            }
+            continue;
+        }
+        auto themeName = names[position++];
+        // Recorded before loading, so that a cycle ends here and a theme that fails stays skipped.
+        if (!subThemeNames.insert(themeName).second) {
+            continue;
+        }
+        try {
+            IconTheme theme(standardPath);
+            auto themeInherits = theme.d_->readIndex(themeName);
+            loading.push_back({std::move(themeName), std::move(theme), std::move(themeInherits)});
+        } catch (const std::exception &) {
+        }
     }
 }
 

@@ -10,13 +10,16 @@
 #include <kemro/testing/tempdir.h>
 #include <kemro/utils/fs.h>
 #include <kemro/utils/standardpath.h>
+#include <kemro/utils/stringutils.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <climits>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -162,6 +165,43 @@ TEST_F(IconThemeTest, FlattensInheritsDeepestFirstAndLoadsEachThemeOnce) {
     EXPECT_THAT(inheritNames(IconTheme("hicolor", standardPath)), testing::IsEmpty());
     EXPECT_THAT(inheritNames(IconTheme("absent", standardPath)), testing::ElementsAre("hicolor"));
     EXPECT_THAT(inheritNames(IconTheme(standardPath)), testing::IsEmpty());
+}
+
+/// Runs `task` on a thread with a stack of `bytes`, much smaller than a process's main stack.
+void runOnSmallStack(std::size_t bytes, const std::function<void()> &task) {
+    pthread_attr_t attributes;
+    ASSERT_EQ(pthread_attr_init(&attributes), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attributes, bytes), 0);
+    pthread_t thread{};
+    const auto run = [](void *argument) -> void * {
+        (*static_cast<const std::function<void()> *>(argument))();
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attributes, run, const_cast<std::function<void()> *>(&task)),
+              0);
+    pthread_attr_destroy(&attributes);
+    ASSERT_EQ(pthread_join(thread, nullptr), 0);
+}
+
+TEST_F(IconThemeTest, LoadsALongInheritChainInBoundedStack) {
+    // Each theme inherits the next; a load that nests one theme in the other needs far more
+    // stack than the thread has.
+    constexpr int chain = 1000;
+    const auto theme = [](int i) {
+        std::string name = "t";
+        name += std::to_string(i);
+        return name;
+    };
+    for (int i = 0; i < chain; ++i) {
+        dir.write(kemro::stringutils::joinPath("data1/icons", theme(i), "index.theme"),
+                  kemro::stringutils::concat("[Icon Theme]\nInherits=", theme(i + 1), "\n"));
+    }
+    std::vector<std::string> names;
+    runOnSmallStack(128 << 10, [&] { names = inheritNames(IconTheme(theme(0), standardPath)); });
+    ASSERT_EQ(names.size(), chain + 1);
+    EXPECT_EQ(names.front(), theme(chain));
+    EXPECT_EQ(names[chain - 1], theme(1));
+    EXPECT_EQ(names.back(), "hicolor");
 }
 
 TEST_F(IconThemeTest, LetsTheUsersIndexOverrideTheSystemOnes) {

@@ -95,6 +95,7 @@ public:
     static std::string iconName(const std::string &icon, bool inFlatpak);
 
 private:
+    friend class IconThemePrivate;
     std::unique_ptr<IconThemePrivate> d_;
 };
 
