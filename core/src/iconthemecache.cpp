@@ -104,7 +104,7 @@ bool IconThemeCache::read(int fd, std::size_t size) {
             continue;
         }
         if (count <= 0) {
-            bytes_.clear();
+            bytes_ = {};
             return false;
         }
         done += static_cast<std::size_t>(count);
