@@ -1,5 +1,6 @@
 // Icon lookups in the installed Adwaita theme, with and without its caches, beside GTK 3's own
-// icon theme on the same files.
+// icon theme on the same files; and what the first lookup of a theme costs, which reads the names
+// in all its directories.
 #include <kemro/core/icontheme.h>
 #include <kemro/testing/environment.h>
 #include <kemro/testing/tempdir.h>
@@ -7,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 #include <gtk/gtk.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -73,18 +75,26 @@ const std::vector<std::string> &iconNames(bool existing) {
     return names[existing];
 }
 
+struct LoadedTheme {
+    LoadedTheme() : paths(true), theme("Adwaita", paths) {}
+
+    const kemro::StandardPath paths;
+    const kemro::IconTheme theme;
+};
+
+/// Adwaita, with hicolor, in an empty home.
+std::unique_ptr<LoadedTheme> loadTheme(bool cached) {
+    static const kemro::test::TempDir home;
+    const auto isolated = kemro::test::isolatePaths(home.path(), home.path());
+    const ScopedEnvironment data{
+        {"XDG_DATA_DIRS", cached ? std::string("/usr/share") : uncachedDataDirectory()}};
+    return std::make_unique<LoadedTheme>();
+}
+
 const kemro::IconTheme &kemroTheme(bool cached) {
-    const auto load = [](const std::string &dataDirectory) {
-        static const kemro::test::TempDir home;
-        const auto isolated = kemro::test::isolatePaths(home.path(), home.path());
-        const ScopedEnvironment data{{"XDG_DATA_DIRS", dataDirectory}};
-        static std::vector<std::unique_ptr<kemro::StandardPath>> paths;
-        paths.push_back(std::make_unique<kemro::StandardPath>(true));
-        return kemro::IconTheme("Adwaita", *paths.back());
-    };
-    static const kemro::IconTheme withCache = load("/usr/share");
-    static const kemro::IconTheme withoutCache = load(uncachedDataDirectory());
-    return cached ? withCache : withoutCache;
+    static const auto withCache = loadTheme(true);
+    static const auto withoutCache = loadTheme(false);
+    return (cached ? withCache : withoutCache)->theme;
 }
 
 GtkIconTheme *gtkTheme(bool cached) {
@@ -136,10 +146,32 @@ void gtkLookup(benchmark::State &state, bool cached) {
     });
 }
 
-// Argument: 1 for names that exist, 0 for names that do not.
-BENCHMARK_CAPTURE(kemroLookup, withCache, true)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(gtkLookup, withCache, true)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(kemroLookup, withoutCache, false)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(gtkLookup, withoutCache, false)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+/// The first lookup in a theme just loaded, a name that no directory holds, so that every
+/// directory is read; "bytes" is what stays allocated by it.
+void kemroFirstLookup(benchmark::State &state, bool cached) {
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            const auto loaded = loadTheme(cached);
+            const auto before = mallinfo2().uordblks;
+            state.ResumeTiming();
+            benchmark::DoNotOptimize(
+                loaded->theme.findIcon("kemromissing", iconSize, 1, extensions));
+            state.PauseTiming();
+            bytes = mallinfo2().uordblks - before;
+        }
+        state.ResumeTiming();
+    }
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+
+// Argument: 1 for names that exist, 0 for names that do not. Times are per lookup.
+BENCHMARK_CAPTURE(kemroLookup, withCache, true)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(gtkLookup, withCache, true)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(kemroLookup, withoutCache, false)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(gtkLookup, withoutCache, false)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(kemroFirstLookup, withCache, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(kemroFirstLookup, withoutCache, false)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,6 +1,7 @@
-// Icon themes: loading a theme and its inherits, and looking icons up. The theme that the desktop
-// is set to use is worked out in icontheme_desktop.cpp.
-#include "iconthemecache.h"
+// Icon themes: their directories, and loading a theme and its inherits. Icons are looked up in
+// icontheme_lookup.cpp; the theme that the desktop is set to use is worked out in
+// icontheme_desktop.cpp.
+#include "icontheme_p.h"
 
 #include <kemro/config/iniparser.h>
 #include <kemro/config/marshall.h>
@@ -19,6 +20,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -30,7 +32,6 @@ namespace kemro {
 
 namespace {
 
-constexpr std::string_view cacheFileName = "icon-theme.cache";
 constexpr std::string_view fallbackTheme = "hicolor";
 constexpr std::string_view applicationId = KEMRO_APPLICATION_ID;
 
@@ -172,36 +173,6 @@ int IconThemeDirectory::sizeDistance(int size, int scale) const {
     return 0;
 }
 
-class IconThemePrivate {
-public:
-    IconThemePrivate(IconTheme *owner, const StandardPath &standardPath)
-        : owner(owner), home(environmentValue("HOME")), standardPath(standardPath) {}
-
-    /// `top` is the private state of the top theme, which may be this one.
-    void load(const std::string &themeName, IconThemePrivate &top);
-    /// Called on the top theme.
-    void addInherit(const std::string &themeName);
-    void collectBaseDirectories();
-
-    std::string lookupIcon(const std::string &iconName, int size, int scale,
-                           const std::vector<std::string> &extensions) const;
-    std::string lookupFallback(const std::string &iconName,
-                               const std::vector<std::string> &extensions) const;
-
-    IconTheme *owner;
-    std::string home;
-    std::string internalName;
-    const StandardPath &standardPath;
-    I18NString name;
-    I18NString comment;
-    std::vector<IconTheme> inherits;
-    std::vector<IconThemeDirectory> directories;
-    std::vector<IconThemeDirectory> scaledDirectories;
-    std::unordered_set<std::string> subThemeNames;
-    std::vector<std::pair<std::string, IconThemeCache>> baseDirs;
-    std::string example;
-};
-
 namespace {
 
 RawConfig readIndexFiles(const StandardPath &standardPath, const std::string &home,
@@ -242,42 +213,97 @@ std::vector<IconThemeDirectory> readDirectories(const RawConfig &config, const R
 
 void IconThemePrivate::load(const std::string &themeName, IconThemePrivate &top) {
     const bool isTop = &top == this;
-    const auto config = readIndexFiles(standardPath, home, themeName);
+    auto inheritNames = readIndex(themeName);
     if (isTop) {
         subThemeNames.insert(themeName);
+        // Reached only after every other inherit has been loaded, so that it is added only when
+        // none of them brought it in.
+        inheritNames.emplace_back(fallbackTheme);
     }
-    if (const auto section = config.get("Icon Theme")) {
-        readKey(name, *section, "Name");
-        readKey(comment, *section, "Comment");
-        readKey(example, *section, "Example");
-        if (const auto list = section->get("Directories")) {
-            directories = readDirectories(config, *list);
-        }
-        if (const auto list = section->get("ScaledDirectories")) {
-            scaledDirectories = readDirectories(config, *list);
-        }
-        if (const auto list = section->get("Inherits")) {
-            for (const auto &inherit : stringutils::split(list->value(), ",")) {
-                top.addInherit(inherit);
-            }
-        }
+    top.addInherits(std::move(inheritNames));
+    finishLoading(themeName);
+}
+
+std::vector<std::string> IconThemePrivate::readIndex(const std::string &themeName) {
+    const auto config = readIndexFiles(standardPath, home, themeName);
+    const auto section = config.get("Icon Theme");
+    if (!section) {
+        return {};
     }
-    if (isTop && !subThemeNames.contains(std::string(fallbackTheme))) {
-        addInherit(std::string(fallbackTheme));
+    readKey(name, *section, "Name");
+    readKey(comment, *section, "Comment");
+    readKey(example, *section, "Example");
+    if (const auto list = section->get("Directories")) {
+        directories = readDirectories(config, *list);
     }
+    if (const auto list = section->get("ScaledDirectories")) {
+        scaledDirectories = readDirectories(config, *list);
+    }
+    const auto list = section->get("Inherits");
+    return list ? stringutils::split(list->value(), ",") : std::vector<std::string>{};
+}
+
+void IconThemePrivate::finishLoading(const std::string &themeName) {
     internalName = themeName;
+    numberDirectories();
     collectBaseDirectories();
 }
 
-void IconThemePrivate::addInherit(const std::string &themeName) {
-    // Recorded before loading, so that a cycle ends here and a theme that fails stays skipped.
-    if (!subThemeNames.insert(themeName).second) {
-        return;
-    }
-    try {
-        IconTheme theme(themeName, owner, standardPath);
-        inherits.push_back(std::move(theme));
-    } catch (const std::exception &) {
+void IconThemePrivate::numberDirectories() {
+    std::unordered_map<std::string_view, std::uint32_t> slots;
+    const auto number = [&](const std::vector<IconThemeDirectory> &list,
+                            std::vector<std::uint32_t> &numbers) {
+        for (const auto &directory : list) {
+            const auto [slot, added] =
+                slots.try_emplace(directory.path(), static_cast<std::uint32_t>(slots.size()));
+            if (added) {
+                directoryPaths.push_back(directory.path());
+            }
+            numbers.push_back(slot->second);
+        }
+    };
+    number(directories, directorySlots);
+    number(scaledDirectories, scaledDirectorySlots);
+}
+
+void IconThemePrivate::addInherits(std::vector<std::string> themeNames) {
+    // Depth first, deeper themes before those that inherit them, with a work list instead of
+    // recursion: a generated chain of thousands of themes must not exhaust the stack.
+    struct Loading {
+        std::string name;
+        IconTheme theme;
+        std::vector<std::string> inherits;
+        std::size_t next = 0;
+    };
+    std::vector<Loading> loading;
+    std::size_t next = 0;
+    for (;;) {
+        auto &names = loading.empty() ? themeNames : loading.back().inherits;
+        auto &position = loading.empty() ? next : loading.back().next;
+        if (position == names.size()) {
+            if (loading.empty()) {
+                return;
+            }
+            auto loaded = std::move(loading.back());
+            loading.pop_back();
+            try {
+                loaded.theme.d_->finishLoading(loaded.name);
+                inherits.push_back(std::move(loaded.theme));
+            } catch (const std::exception &) {
+            }
+            continue;
+        }
+        auto themeName = names[position++];
+        // Recorded before loading, so that a cycle ends here and a theme that fails stays skipped.
+        if (!subThemeNames.insert(themeName).second) {
+            continue;
+        }
+        try {
+            IconTheme theme(standardPath);
+            auto themeInherits = theme.d_->readIndex(themeName);
+            loading.push_back({std::move(themeName), std::move(theme), std::move(themeInherits)});
+        } catch (const std::exception &) {
+        }
     }
 }
 
@@ -294,130 +320,39 @@ void IconThemePrivate::collectBaseDirectories() {
     }
     for (auto &candidate : candidates) {
         if (fs::isdir(candidate)) {
-            IconThemeCache cache(stringutils::joinPath(candidate, cacheFileName));
-            baseDirs.emplace_back(std::move(candidate), std::move(cache));
+            IconThemeCache cache(stringutils::joinPath(candidate, iconThemeCacheFileName));
+            std::vector<std::string> paths;
+            for (const auto &path : directoryPaths) {
+                paths.push_back(stringutils::joinPath(candidate, path));
+            }
+            baseDirs.push_back({std::move(candidate), std::move(cache), IconFileIndex(paths)});
         }
     }
 }
 
-namespace {
-
-/// The first file of the icon in `directory` of the base directory, by extension.
-std::string findCandidate(const std::string &baseDir, const IconThemeDirectory &directory,
-                          const std::string &iconName, const std::vector<std::string> &extensions) {
-    const auto path = stringutils::joinPath(baseDir, directory.path());
-    if (!fs::isdir(path)) {
-        return {};
+void IconThemePrivate::collectFallbackDirectories() {
+    std::vector<std::string> paths;
+    if (!home.empty()) {
+        paths.push_back(stringutils::joinPath(home, ".icons"));
     }
-    const auto stem = stringutils::joinPath(path, iconName);
-    for (const auto &extension : extensions) {
-        if (auto file = stem + extension; fs::isreg(file)) {
-            return file;
+    standardPath.scanDirectories(StandardPath::Type::Data, [&](const std::string &directory, bool) {
+        if (!directory.empty()) {
+            dataDirectories.push_back(directory);
+            paths.push_back(fs::cleanPath(stringutils::joinPath(directory, "icons")));
         }
-    }
-    return {};
-}
-
-/// Which directories of one base directory may hold the icon: all of them unless the base
-/// directory has a valid cache.
-class DirectoryFilter {
-public:
-    DirectoryFilter(const IconThemeCache &cache, const std::string &iconName)
-        : listed_(cache.lookup(iconName)), useCache_(cache.isValid()) {}
-
-    bool mayHold(const IconThemeDirectory &directory) const {
-        return !useCache_ || listed_.contains(directory.path());
-    }
-    bool holdsNothing() const { return useCache_ && listed_.empty(); }
-
-private:
-    std::unordered_set<std::string> listed_;
-    // Read after the lookup, which clears it when it finds the cache damaged.
-    bool useCache_;
-};
-
-} // namespace
-
-std::string IconThemePrivate::lookupIcon(const std::string &iconName, int size, int scale,
-                                         const std::vector<std::string> &extensions) const {
-    std::vector<DirectoryFilter> filters;
-    filters.reserve(baseDirs.size());
-    for (const auto &[baseDir, cache] : baseDirs) {
-        filters.emplace_back(cache, iconName);
-    }
-    const auto exactMatch = [&](const std::string &baseDir, const DirectoryFilter &filter,
-                                const std::vector<IconThemeDirectory> &list) -> std::string {
-        for (const auto &directory : list) {
-            if (directory.matchesSize(size, scale) && filter.mayHold(directory)) {
-                if (auto file = findCandidate(baseDir, directory, iconName, extensions);
-                    !file.empty()) {
-                    return file;
-                }
-            }
-        }
-        return {};
-    };
-    for (std::size_t i = 0; i < baseDirs.size(); ++i) {
-        if (filters[i].holdsNothing()) {
-            continue;
-        }
-        auto file = exactMatch(baseDirs[i].first, filters[i], directories);
-        if (file.empty() && scale != 1) {
-            file = exactMatch(baseDirs[i].first, filters[i], scaledDirectories);
-        }
-        if (!file.empty()) {
-            return file;
-        }
-    }
-
-    std::string best;
-    int bestDistance = INT_MAX;
-    const auto closest = [&](const std::string &baseDir, const DirectoryFilter &filter,
-                             const std::vector<IconThemeDirectory> &list) {
-        for (const auto &directory : list) {
-            // The distance costs no file system access, so it is checked first.
-            if (const int distance = directory.sizeDistance(size, scale);
-                distance < bestDistance && filter.mayHold(directory)) {
-                if (auto file = findCandidate(baseDir, directory, iconName, extensions);
-                    !file.empty()) {
-                    best = std::move(file);
-                    bestDistance = distance;
-                }
-            }
-        }
-    };
-    for (std::size_t i = 0; i < baseDirs.size(); ++i) {
-        if (filters[i].holdsNothing()) {
-            continue;
-        }
-        closest(baseDirs[i].first, filters[i], directories);
-        if (scale != 1) {
-            closest(baseDirs[i].first, filters[i], scaledDirectories);
-        }
-    }
-    return best;
-}
-
-std::string IconThemePrivate::lookupFallback(const std::string &iconName,
-                                             const std::vector<std::string> &extensions) const {
-    for (const auto &extension : extensions) {
-        if (!home.empty()) {
-            if (auto file = stringutils::joinPath(home, ".icons", iconName) + extension;
-                fs::isreg(file)) {
-                return file;
-            }
-        }
-        if (auto file = standardPath.locate(StandardPath::Type::Data,
-                                            stringutils::joinPath("icons", iconName) + extension);
-            !file.empty()) {
-            return file;
-        }
-    }
-    return {};
+        return true;
+    });
+    fallbackFiles = IconFileIndex(std::move(paths));
 }
 
 IconTheme::IconTheme(const std::string &name, const StandardPath &standardPath)
     : IconTheme(name, nullptr, standardPath) {}
+
+IconThemePrivate::IconThemePrivate(IconTheme *owner, const StandardPath &standardPath)
+    : owner(owner), home(environmentValue("HOME")), standardPath(standardPath),
+      lastCheck(access.clock()) {
+    collectFallbackDirectories();
+}
 
 IconTheme::IconTheme(const std::string &name, IconTheme *parent, const StandardPath &standardPath)
     : d_(std::make_unique<IconThemePrivate>(this, standardPath)) {
@@ -452,36 +387,6 @@ const std::vector<IconThemeDirectory> &IconTheme::scaledDirectories() const {
     return d_->scaledDirectories;
 }
 const std::string &IconTheme::example() const { return d_->example; }
-
-std::string IconTheme::findIcon(const std::string &iconName, unsigned int desiredSize, int scale,
-                                const std::vector<std::string> &extensions) const {
-    const auto size = static_cast<int>(std::min<unsigned int>(desiredSize, INT_MAX));
-    // a-b-c tries a-b-c, then a-b, then a.
-    for (auto name = iconName;;) {
-        if (name.empty() || name.starts_with('/')) {
-            return name;
-        }
-        if (!d_->internalName.empty()) {
-            if (auto file = d_->lookupIcon(name, size, scale, extensions); !file.empty()) {
-                return file;
-            }
-            for (const auto &inherit : d_->inherits) {
-                if (auto file = inherit.d_->lookupIcon(name, size, scale, extensions);
-                    !file.empty()) {
-                    return file;
-                }
-            }
-        }
-        if (auto file = d_->lookupFallback(name, extensions); !file.empty()) {
-            return file;
-        }
-        const auto dash = name.rfind('-');
-        if (dash == std::string::npos) {
-            return {};
-        }
-        name.resize(dash);
-    }
-}
 
 std::string IconTheme::iconName(const std::string &icon, bool inFlatpak) {
     if (!inFlatpak || !icon.starts_with("kemro")) {

@@ -5,9 +5,11 @@
 #include <kemro/utils/unixfd.h>
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <tuple>
 #include <utility>
@@ -29,14 +31,6 @@ constexpr std::uint32_t endOfChainMarker = 0xFFFFFFFF;
 
 bool endsChain(std::uint32_t offset) { return offset == 0 || offset == endOfChainMarker; }
 
-std::timespec modificationTime(const struct stat &status) {
-#ifdef __APPLE__
-    return status.st_mtimespec;
-#else
-    return status.st_mtim;
-#endif
-}
-
 bool isOlder(const std::timespec &a, const std::timespec &b) {
     return std::tie(a.tv_sec, a.tv_nsec) < std::tie(b.tv_sec, b.tv_nsec);
 }
@@ -51,27 +45,21 @@ std::uint32_t iconNameHash(std::string_view name) {
 
 } // namespace
 
-IconThemeCache::IconThemeCache(const std::string &path) {
+IconThemeCache::IconThemeCache(const std::string &path) : path_(path) {
     const auto fd = UnixFD::own(open(path.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat cacheStatus {};
-    struct stat directoryStatus {};
+    if (!fd.isValid() || fstat(fd.fd(), &cacheStatus) != 0) {
+        return;
+    }
+    stamp_ = FileStamp::of(cacheStatus);
+    const auto cacheTime = stamp_.modified;
     const auto baseDirectory = fs::dirName(path);
-    if (!fd.isValid() || fstat(fd.fd(), &cacheStatus) != 0 ||
-        stat(baseDirectory.c_str(), &directoryStatus) != 0) {
+    if (!watch(baseDirectory, cacheTime) || cacheStatus.st_size <= 0 ||
+        static_cast<std::uint64_t>(cacheStatus.st_size) > maxSize ||
+        !read(fd.fd(), static_cast<std::size_t>(cacheStatus.st_size))) {
         return;
     }
-    const auto cacheTime = modificationTime(cacheStatus);
-    if (isOlder(cacheTime, modificationTime(directoryStatus)) || cacheStatus.st_size <= 0) {
-        return;
-    }
-    const auto size = static_cast<std::size_t>(cacheStatus.st_size);
-    void *map = mmap(nullptr, size, PROT_READ, MAP_SHARED, fd.fd(), 0);
-    if (map == MAP_FAILED) {
-        return;
-    }
-    map_ = static_cast<const unsigned char *>(map);
-    len_ = size;
-    if (len_ < headerSize || readWord(0) != 1 || readWord(2) != 0) {
+    if (bytes_.size() < headerSize || readWord(0) != 1 || readWord(2) != 0) {
         return;
     }
     // From here on every read that finds damage clears it.
@@ -81,53 +69,80 @@ IconThemeCache::IconThemeCache(const std::string &path) {
     }
 }
 
-IconThemeCache::~IconThemeCache() { unmap(); }
+IconThemeCache::~IconThemeCache() = default;
 
 IconThemeCache::IconThemeCache(IconThemeCache &&other) noexcept
-    : valid_(std::exchange(other.valid_, false)), map_(std::exchange(other.map_, nullptr)),
-      len_(std::exchange(other.len_, 0)) {}
+    : valid_(std::exchange(other.valid_, false)), bytes_(std::move(other.bytes_)),
+      path_(std::move(other.path_)), stamp_(std::exchange(other.stamp_, {})),
+      watched_(std::move(other.watched_)) {}
 
 IconThemeCache &IconThemeCache::operator=(IconThemeCache &&other) noexcept {
     if (this != &other) {
-        unmap();
         valid_ = std::exchange(other.valid_, false);
-        map_ = std::exchange(other.map_, nullptr);
-        len_ = std::exchange(other.len_, 0);
+        bytes_ = std::move(other.bytes_);
+        path_ = std::move(other.path_);
+        stamp_ = std::exchange(other.stamp_, {});
+        watched_ = std::move(other.watched_);
     }
     return *this;
 }
 
-void IconThemeCache::unmap() noexcept {
-    if (map_) {
-        munmap(const_cast<unsigned char *>(map_), len_);
+bool IconThemeCache::isCurrent() const {
+    return FileStamp::of(path_) == stamp_ &&
+           std::ranges::all_of(watched_, [](const auto &directory) {
+               return FileStamp::of(directory.first) == directory.second;
+           });
+}
+
+bool IconThemeCache::read(int fd, std::size_t size) {
+    // A file that shrinks while it is read is being rewritten: not a cache to trust.
+    bytes_.resize(size);
+    std::size_t done = 0;
+    while (done < size) {
+        const auto count = pread(fd, bytes_.data() + done, size - done, static_cast<off_t>(done));
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count <= 0) {
+            bytes_ = {};
+            return false;
+        }
+        done += static_cast<std::size_t>(count);
     }
+    return true;
+}
+
+bool IconThemeCache::watch(const std::string &directory, const std::timespec &cacheTime) {
+    const auto stamp = FileStamp::of(directory);
+    watched_.emplace_back(directory, stamp);
+    return stamp.exists && !isOlder(cacheTime, stamp.modified);
 }
 
 std::uint32_t IconThemeCache::readDoubleWord(std::uint64_t offset) const {
-    if (offset % 4 != 0 || offset + 4 > len_) {
+    if (offset % 4 != 0 || offset + 4 > bytes_.size()) {
         valid_ = false;
         return 0;
     }
-    const auto *p = map_ + offset;
+    const auto *p = bytes_.data() + offset;
     return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 |
            std::uint32_t{p[3]};
 }
 
 std::uint16_t IconThemeCache::readWord(std::uint64_t offset) const {
-    if (offset + 2 > len_) {
+    if (offset + 2 > bytes_.size()) {
         valid_ = false;
         return 0;
     }
-    return static_cast<std::uint16_t>(map_[offset] << 8 | map_[offset + 1]);
+    return static_cast<std::uint16_t>(bytes_[offset] << 8 | bytes_[offset + 1]);
 }
 
 std::optional<std::string_view> IconThemeCache::readString(std::uint64_t offset) const {
-    if (offset >= len_) {
+    if (offset >= bytes_.size()) {
         return std::nullopt;
     }
-    const auto *start = reinterpret_cast<const char *>(map_ + offset);
+    const auto *start = reinterpret_cast<const char *>(bytes_.data() + offset);
     const auto *end = static_cast<const char *>(
-        std::memchr(start, '\0', std::min<std::uint64_t>(maxNameLength, len_ - offset)));
+        std::memchr(start, '\0', std::min<std::uint64_t>(maxNameLength, bytes_.size() - offset)));
     if (!end) {
         return std::nullopt;
     }
@@ -143,10 +158,7 @@ bool IconThemeCache::checkDirectories(const std::string &baseDirectory,
     }
     for (std::uint64_t i = 0; i < count; ++i) {
         const auto name = readString(readDoubleWord(list + 4 + 4 * i));
-        struct stat status {};
-        if (!valid_ || !name ||
-            stat(stringutils::joinPath(baseDirectory, *name).c_str(), &status) != 0 ||
-            isOlder(cacheTime, modificationTime(status))) {
+        if (!valid_ || !name || !watch(stringutils::joinPath(baseDirectory, *name), cacheTime)) {
             return false;
         }
     }
@@ -163,7 +175,7 @@ std::optional<std::uint32_t> IconThemeCache::findEntry(std::string_view iconName
         readDoubleWord(table + 4 + 4 * std::uint64_t{iconNameHash(iconName) % buckets});
     // A chain longer than the file has aligned offsets visits one of them twice: it is a loop.
     for (std::uint64_t steps = 0; valid_ && !endsChain(entry); ++steps) {
-        if (steps > len_ / 4 || entry + chainEntrySize > len_) {
+        if (steps > bytes_.size() / 4 || entry + chainEntrySize > bytes_.size()) {
             valid_ = false;
             break;
         }
@@ -192,23 +204,21 @@ std::unordered_set<std::string> IconThemeCache::lookup(std::string_view iconName
     const std::uint64_t imageCount = readDoubleWord(images);
     const std::uint64_t list = readDoubleWord(directoryListOffsetField);
     const std::uint32_t directoryCount = readDoubleWord(list);
-    if (!valid_ || images + 4 + imageEntrySize * imageCount > len_) {
+    if (!valid_ || images + 4 + imageEntrySize * imageCount > bytes_.size()) {
         valid_ = false;
         return {};
     }
     std::unordered_set<std::string> result;
     result.reserve(imageCount);
     for (std::uint64_t i = 0; i < imageCount; ++i) {
+        // An image outside the directory list is damage like any other bad bound: an answer
+        // without it would make the theme skip the directories that hold the icon.
         const std::uint32_t index = readWord(images + 4 + imageEntrySize * i);
-        if (index >= directoryCount) {
-            break;
-        }
-        const std::uint64_t nameOffset = readDoubleWord(list + 4 + 4 * std::uint64_t{index});
-        if (!valid_ || nameOffset >= len_) {
-            break;
-        }
-        const auto name = readString(nameOffset);
-        if (!name) {
+        const auto name = index < directoryCount
+                              ? readString(readDoubleWord(list + 4 + 4 * std::uint64_t{index}))
+                              : std::nullopt;
+        if (!valid_ || !name) {
+            valid_ = false;
             return {};
         }
         result.emplace(*name);

@@ -1,5 +1,6 @@
 #include "icontheme_desktop.h"
 #include "iconthemecache.h"
+#include "iconthemefileaccess.h"
 #include "iconthemefiles.h"
 
 #include <kemro/config/iniparser.h>
@@ -10,15 +11,20 @@
 #include <kemro/testing/tempdir.h>
 #include <kemro/utils/fs.h>
 #include <kemro/utils/standardpath.h>
+#include <kemro/utils/stringutils.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
 
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -31,8 +37,10 @@ using kemro::IconThemeDirectoryType;
 using kemro::RawConfig;
 using kemro::StandardPath;
 using kemro::test::ScopedEnvironment;
+using kemro::test::setModifiedTime;
 using kemro::test::TempDir;
 using kemro::test::Throws;
+using kemro::test::updateIconCache;
 using kemro::test::writeTheme;
 
 const std::vector<std::string> pngOrSvg{".png", ".svg"};
@@ -164,6 +172,43 @@ TEST_F(IconThemeTest, FlattensInheritsDeepestFirstAndLoadsEachThemeOnce) {
     EXPECT_THAT(inheritNames(IconTheme(standardPath)), testing::IsEmpty());
 }
 
+/// Runs `task` on a thread with a stack of `bytes`, much smaller than a process's main stack.
+void runOnSmallStack(std::size_t bytes, const std::function<void()> &task) {
+    pthread_attr_t attributes;
+    ASSERT_EQ(pthread_attr_init(&attributes), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attributes, bytes), 0);
+    pthread_t thread{};
+    const auto run = [](void *argument) -> void * {
+        (*static_cast<const std::function<void()> *>(argument))();
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attributes, run, const_cast<std::function<void()> *>(&task)),
+              0);
+    pthread_attr_destroy(&attributes);
+    ASSERT_EQ(pthread_join(thread, nullptr), 0);
+}
+
+TEST_F(IconThemeTest, LoadsALongInheritChainInBoundedStack) {
+    // Each theme inherits the next; a load that nests one theme in the other needs far more
+    // stack than the thread has.
+    constexpr int chain = 1000;
+    const auto theme = [](int i) {
+        std::string name = "t";
+        name += std::to_string(i);
+        return name;
+    };
+    for (int i = 0; i < chain; ++i) {
+        dir.write(kemro::stringutils::joinPath("data1/icons", theme(i), "index.theme"),
+                  kemro::stringutils::concat("[Icon Theme]\nInherits=", theme(i + 1), "\n"));
+    }
+    std::vector<std::string> names;
+    runOnSmallStack(128 << 10, [&] { names = inheritNames(IconTheme(theme(0), standardPath)); });
+    ASSERT_EQ(names.size(), chain + 1);
+    EXPECT_EQ(names.front(), theme(chain));
+    EXPECT_EQ(names[chain - 1], theme(1));
+    EXPECT_EQ(names.back(), "hicolor");
+}
+
 TEST_F(IconThemeTest, LetsTheUsersIndexOverrideTheSystemOnes) {
     dir.write("data2/icons/t/index.theme",
               "[Icon Theme]\nName=System\nComment=Kept\nName[de]=System\nExample=x\n");
@@ -252,13 +297,17 @@ TEST_F(IconLookupTest, GivesTheSameIconsWithAndWithoutCaches) {
     };
     const auto checkAll = [&](const char *mode) {
         SCOPED_TRACE(mode);
-        const IconTheme theme("test", standardPath);
-        for (const auto &entry : cases) {
-            SCOPED_TRACE(testing::Message()
-                         << entry.icon << " " << entry.size << "@" << entry.scale);
-            EXPECT_EQ(
-                relative(theme.findIcon(entry.icon, entry.size, entry.scale, entry.extensions)),
-                entry.found);
+        for (const bool useIndex : {true, false}) {
+            SCOPED_TRACE(useIndex ? "from the index" : "probing each file");
+            IconTheme theme("test", standardPath);
+            kemro::setIconThemeFileAccess(theme, {.useIndex = useIndex});
+            for (const auto &entry : cases) {
+                SCOPED_TRACE(testing::Message()
+                             << entry.icon << " " << entry.size << "@" << entry.scale);
+                EXPECT_EQ(
+                    relative(theme.findIcon(entry.icon, entry.size, entry.scale, entry.extensions)),
+                    entry.found);
+            }
         }
     };
     checkAll("without caches");
@@ -287,6 +336,61 @@ TEST_F(IconLookupTest, SkipsTheDirectoriesThatAValidCacheDoesNotList) {
     std::filesystem::remove(base + "/icon-theme.cache");
     EXPECT_EQ(relative(IconTheme("test", standardPath).findIcon("late", 32, 1, pngOrSvg)),
               "data1/icons/test/32x32/apps/late.png");
+}
+
+TEST_F(IconLookupTest, NoticesChangedFilesOnceTheIntervalHasPassed) {
+    const auto base = dir / "data1/icons/test";
+    const auto apps = base + "/16x16/apps";
+    for (const bool cached : {false, true}) {
+        SCOPED_TRACE(cached ? "with a cache" : "without a cache");
+        // Each change sets a new time on the directory, older than the cache written after it.
+        std::time_t changes = 1000;
+        const auto change = [&](const std::function<void()> &edit) {
+            edit();
+            setModifiedTime(apps, ++changes);
+            if (cached) {
+                updateIconCache(base);
+            }
+        };
+        change([] {});
+        IconTheme theme("test", standardPath);
+        auto now = std::chrono::steady_clock::time_point();
+        kemro::setIconThemeFileAccess(theme, {.clock = [&now] { return now; }});
+        const auto find = [&](const char *icon) {
+            return relative(theme.findIcon(icon, 16, 1, pngOrSvg));
+        };
+        const std::string added = "data1/icons/test/16x16/apps/added.png";
+
+        EXPECT_EQ(find("added"), "");
+        change([&] { dir.write(added); });
+        now += kemro::iconThemeCheckInterval - std::chrono::milliseconds(1);
+        EXPECT_EQ(find("added"), "");
+        now += std::chrono::milliseconds(1);
+        EXPECT_EQ(find("added"), added);
+
+        change([&] { std::filesystem::remove(dir / added); });
+        EXPECT_EQ(find("added"), added);
+        now += kemro::iconThemeCheckInterval;
+        EXPECT_EQ(find("added"), "");
+        EXPECT_EQ(find("app"), "data1/icons/test/16x16/apps/app.png");
+
+        // Emptied in place, as a careless tool leaves it: no longer a cache, and no crash.
+        if (cached) {
+            ASSERT_EQ(truncate((base + "/icon-theme.cache").c_str(), 0), 0);
+            EXPECT_EQ(find("app"), "data1/icons/test/16x16/apps/app.png");
+            now += kemro::iconThemeCheckInterval;
+            EXPECT_EQ(find("app"), "data1/icons/test/16x16/apps/app.png");
+        }
+    }
+}
+
+TEST_F(IconLookupTest, LooksNamesWithASlashUpInTheFileSystem) {
+    for (const bool useIndex : {true, false}) {
+        IconTheme theme("test", standardPath);
+        kemro::setIconThemeFileAccess(theme, {.useIndex = useIndex});
+        EXPECT_EQ(relative(theme.findIcon("../../scalable/apps/vector", 16, 1, pngOrSvg)),
+                  "data1/icons/test/16x16/apps/../../scalable/apps/vector.svg");
+    }
 }
 
 TEST_F(IconLookupTest, AnEmptyThemeFindsOnlyIconsOutsideThemes) {
@@ -320,6 +424,50 @@ TEST(IconTheme, ResolvesIconsInTheInstalledThemes) {
                               entry.path().filename().string())) {
             EXPECT_EQ(theme.findIcon(entry.path().stem(), 48, 1, {".png"}), entry.path().string());
             break;
+        }
+    }
+}
+
+TEST(IconTheme, AnswersFromTheIndexAsFromTheFileSystem) {
+    // Adwaita and hicolor as installed, and as trees of links to their directories without the
+    // caches.
+    const TempDir home;
+    for (const auto *theme : {"Adwaita", "hicolor"}) {
+        const std::filesystem::path source = std::filesystem::path("/usr/share/icons") / theme;
+        const auto target = std::filesystem::path(home / "uncached/icons") / theme;
+        std::filesystem::create_directories(target);
+        for (const auto &entry : std::filesystem::directory_iterator(source)) {
+            if (entry.path().filename() != "icon-theme.cache") {
+                std::filesystem::create_symlink(entry.path(), target / entry.path().filename());
+            }
+        }
+    }
+    std::set<std::string> stems;
+    for (const auto &entry :
+         std::filesystem::recursive_directory_iterator("/usr/share/icons/Adwaita")) {
+        stems.insert(entry.path().stem());
+    }
+    std::vector<std::string> names{"kemro-missing", "edit-copy-kemro-missing", "index"};
+    std::size_t count = 0;
+    for (const auto &stem : stems) {
+        if (count++ % 97 == 0) {
+            names.push_back(stem);
+        }
+    }
+    for (const auto &dataDirectory : {std::string("/usr/share"), home / "uncached"}) {
+        SCOPED_TRACE(dataDirectory);
+        const auto isolated = kemro::test::isolatePaths(home.path(), home.path());
+        const ScopedEnvironment dataDirs{{"XDG_DATA_DIRS", dataDirectory}};
+        const StandardPath standardPath(true);
+        const IconTheme indexed("Adwaita", standardPath);
+        IconTheme probing("Adwaita", standardPath);
+        kemro::setIconThemeFileAccess(probing, {.useIndex = false});
+        for (const auto &name : names) {
+            for (const auto &[size, scale] : {std::pair{16u, 1}, {24u, 2}, {40u, 1}, {512u, 1}}) {
+                SCOPED_TRACE(testing::Message() << name << " " << size << "@" << scale);
+                EXPECT_EQ(indexed.findIcon(name, size, scale, pngOrSvg),
+                          probing.findIcon(name, size, scale, pngOrSvg));
+            }
         }
     }
 }

@@ -5,6 +5,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <functional>
@@ -201,7 +202,7 @@ TEST_F(IconThemeCacheTest, RefusesOrSurvivesDamage) {
         {"shorter than the header", resize(10), false, {}, false},
         {"empty", resize(0), false, {}, false},
         {"4097 directories", at(&Layout::directoryList, 0, 4097), false, {}, false},
-        {"no directories", at(&Layout::directoryList, 0, 0), true, {}, true},
+        {"no directories", at(&Layout::directoryList, 0, 0), true, {}, true, "c"},
         {"a directory missing on disk",
          [](Layout &l) { l.bytes.replace(l.bytes.rfind("48"), 2, "64"); },
          false,
@@ -240,11 +241,8 @@ TEST_F(IconThemeCacheTest, RefusesOrSurvivesDamage) {
         {"icon name beyond the file", ofEntry("b", 4, 0xFFFFFFF0), true, {}, false},
         {"image list near 2^32", ofEntry("a", 8, 0xFFFFFFFC), true, {}, false},
         {"image count near 2^32", ofImages("a", 0, 0xFFFFFFFF), true, {}, false},
-        {"a directory index out of range stops the list",
-         ofImages("a", 12, 7u << 16),
-         true,
-         {"16"},
-         true},
+        {"a directory index out of range", ofImages("a", 12, 7u << 16), true, {}, false},
+        {"a first directory index out of range", ofImages("a", 4, 2u << 16), true, {}, false},
     };
     for (const auto &entry : cases) {
         SCOPED_TRACE(entry.name);
@@ -257,6 +255,33 @@ TEST_F(IconThemeCacheTest, RefusesOrSurvivesDamage) {
                     testing::UnorderedElementsAreArray(entry.found.begin(), entry.found.end()));
         EXPECT_EQ(cache.isValid(), entry.validAfterLookup);
     }
+}
+
+TEST_F(IconThemeCacheTest, SurvivesItsFileShrinkingInPlace) {
+    const auto path = writeCache(buildCache({"16", "48"}, {{"a", {0, 1}}}).bytes);
+    const IconThemeCache cache(path);
+    ASSERT_TRUE(cache.isValid());
+    EXPECT_TRUE(cache.isCurrent());
+    // As a careless tool or a full disk leaves it: the same file, now empty.
+    ASSERT_EQ(truncate(path.c_str(), 0), 0);
+    EXPECT_THAT(cache.lookup("a"), UnorderedElementsAre("16", "48"));
+    EXPECT_FALSE(cache.isCurrent());
+    EXPECT_FALSE(IconThemeCache(path).isValid());
+}
+
+TEST_F(IconThemeCacheTest, TellsWhetherReadingItAgainWouldGiveTheSame) {
+    const auto path = writeCache(buildCache({"16", "48"}, {{"a", {0}}}).bytes);
+    EXPECT_TRUE(IconThemeCache(path).isCurrent());
+    const IconThemeCache missing(dir / "base/none.cache");
+    EXPECT_TRUE(missing.isCurrent());
+    for (const auto *changed : {"base", "base/48", "base/icon-theme.cache"}) {
+        SCOPED_TRACE(changed);
+        const IconThemeCache cache(path);
+        setModifiedTime(dir / changed, 1500);
+        EXPECT_FALSE(cache.isCurrent());
+    }
+    dir.write("base/none.cache");
+    EXPECT_FALSE(missing.isCurrent());
 }
 
 } // namespace

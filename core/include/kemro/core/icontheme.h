@@ -58,8 +58,14 @@ private:
 /// An icon theme: the directories of its "index.theme" files, its base directories in the data
 /// directories with their caches, and every theme it inherits from.
 ///
-/// A theme is built completely by its constructor and is read-only afterwards. Missing or damaged
-/// files, sections and keys are skipped; an inheritance cycle loads each theme once.
+/// The constructor reads the index files and the caches. The first lookup reads the names of the
+/// files in every directory of the theme into memory, and lookups answer from them without a
+/// system call. Every 5 seconds at most, a lookup first checks the directories and caches again and
+/// reads those that changed: themes change when software is installed, where a delay of seconds
+/// goes unnoticed, and the check costs a system call per directory, which must not fall on every
+/// lookup. Lookups may run on several threads at once. Missing or damaged files, sections and keys
+/// are skipped, and a directory that cannot be read counts as empty; an inheritance cycle loads
+/// each theme once.
 class KEMRO_EXPORT IconTheme {
 public:
     /// Loads the theme `name` from the data directories of `standardPath`, which must outlive it.
@@ -95,6 +101,7 @@ public:
     static std::string iconName(const std::string &icon, bool inFlatpak);
 
 private:
+    friend class IconThemePrivate;
     std::unique_ptr<IconThemePrivate> d_;
 };
 

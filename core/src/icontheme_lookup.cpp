@@ -1,0 +1,316 @@
+// Looking icons up in a theme, its inherits and outside any theme, from the index of the
+// directories' file names or, for names that are no plain file name, from the file system.
+#include "icontheme_p.h"
+
+#include <kemro/utils/fs.h>
+#include <kemro/utils/standardpath.h>
+#include <kemro/utils/stringutils.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <mutex>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+namespace kemro {
+
+namespace {
+
+/// Names that the index can answer: one file name in one directory, as the file system sees it.
+bool isPlainName(std::string_view name) {
+    return name.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
+}
+
+/// The first file of the icon in `directory` of the base directory, by extension.
+std::string findCandidate(const std::string &baseDir, const IconThemeDirectory &directory,
+                          const std::string &iconName, const std::vector<std::string> &extensions) {
+    const auto path = stringutils::joinPath(baseDir, directory.path());
+    if (!fs::isdir(path)) {
+        return {};
+    }
+    const auto stem = stringutils::joinPath(path, iconName);
+    for (const auto &extension : extensions) {
+        if (auto file = stem + extension; fs::isreg(file)) {
+            return file;
+        }
+    }
+    return {};
+}
+
+/// The candidates of an icon as the file system gives them, one probe each.
+class ProbedFiles {
+public:
+    ProbedFiles(const std::vector<IconBaseDirectory> &baseDirs, const std::string &iconName,
+                const std::vector<std::string> &extensions)
+        : baseDirs_(baseDirs), iconName_(iconName), extensions_(extensions) {}
+
+    bool mayHoldAny(std::size_t) const { return true; }
+    std::string candidate(std::size_t base, std::uint32_t,
+                          const IconThemeDirectory &directory) const {
+        return findCandidate(baseDirs_[base].path, directory, iconName_, extensions_);
+    }
+
+private:
+    const std::vector<IconBaseDirectory> &baseDirs_;
+    const std::string &iconName_;
+    const std::vector<std::string> &extensions_;
+};
+
+/// The candidates of an icon as the base directories' indexes give them.
+class IndexedFiles {
+public:
+    IndexedFiles(std::vector<IconBaseDirectory> &baseDirs, const std::string &iconName,
+                 const std::vector<std::string> &extensions)
+        : baseDirs_(baseDirs), iconName_(iconName), extensions_(extensions) {
+        holders_.reserve(baseDirs.size() * extensions.size());
+        std::string fileName;
+        for (auto &base : baseDirs) {
+            for (const auto &extension : extensions) {
+                fileName.assign(iconName).append(extension);
+                holders_.push_back(base.files.holders(fileName));
+            }
+        }
+    }
+
+    bool mayHoldAny(std::size_t base) const {
+        return std::ranges::any_of(holdersOf(base), [](auto files) { return !files.empty(); });
+    }
+
+    std::string candidate(std::size_t base, std::uint32_t slot,
+                          const IconThemeDirectory &directory) const {
+        const auto holders = holdersOf(base);
+        for (std::size_t i = 0; i < holders.size(); ++i) {
+            if (std::ranges::find(holders[i], slot) != holders[i].end()) {
+                return stringutils::joinPath(
+                           stringutils::joinPath(baseDirs_[base].path, directory.path()),
+                           iconName_) +
+                       extensions_[i];
+            }
+        }
+        return {};
+    }
+
+private:
+    /// For each extension, the directories that hold the icon's file in base directory `base`.
+    std::span<const std::span<const std::uint32_t>> holdersOf(std::size_t base) const {
+        return std::span(holders_).subspan(base * extensions_.size(), extensions_.size());
+    }
+
+    const std::vector<IconBaseDirectory> &baseDirs_;
+    const std::string &iconName_;
+    const std::vector<std::string> &extensions_;
+    std::vector<std::span<const std::uint32_t>> holders_;
+};
+
+/// Which directories of one base directory may hold the icon: all of them unless the base
+/// directory has a valid cache.
+class DirectoryFilter {
+public:
+    DirectoryFilter(const IconThemeCache &cache, const std::string &iconName)
+        : listed_(cache.lookup(iconName)), useCache_(cache.isValid()) {}
+
+    bool mayHold(const IconThemeDirectory &directory) const {
+        return !useCache_ || listed_.contains(directory.path());
+    }
+    bool holdsNothing() const { return useCache_ && listed_.empty(); }
+
+private:
+    std::unordered_set<std::string> listed_;
+    // Read after the lookup, which clears it when it finds the cache damaged.
+    bool useCache_;
+};
+
+} // namespace
+
+void IconThemePrivate::setFileAccess(IconTheme &theme, const IconThemeFileAccess &access) {
+    auto &d = *theme.d_;
+    {
+        const std::scoped_lock lock(d.mutex);
+        d.access = access;
+        d.lastCheck = access.clock();
+    }
+    for (auto &inherit : d.inherits) {
+        setFileAccess(inherit, access);
+    }
+}
+
+void IconThemePrivate::refreshIfDue() {
+    const auto now = access.clock();
+    if (now - lastCheck < iconThemeCheckInterval) {
+        return;
+    }
+    lastCheck = now;
+    for (auto &base : baseDirs) {
+        base.files.refresh();
+        if (!base.cache.isCurrent()) {
+            base.cache = IconThemeCache(stringutils::joinPath(base.path, iconThemeCacheFileName));
+        }
+    }
+    fallbackFiles.refresh();
+}
+
+std::string IconThemePrivate::findInTheme(const std::string &iconName, int size, int scale,
+                                          const std::vector<std::string> &extensions,
+                                          bool indexed) {
+    const std::scoped_lock lock(mutex);
+    refreshIfDue();
+    if (indexed) {
+        return lookupIcon(iconName, size, scale, IndexedFiles(baseDirs, iconName, extensions));
+    }
+    return lookupIcon(iconName, size, scale, ProbedFiles(baseDirs, iconName, extensions));
+}
+
+std::string IconThemePrivate::findOutsideThemes(const std::string &iconName,
+                                                const std::vector<std::string> &extensions,
+                                                bool indexed) {
+    const std::scoped_lock lock(mutex);
+    refreshIfDue();
+    return indexed ? lookupIndexedFallback(iconName, extensions)
+                   : lookupFallback(iconName, extensions);
+}
+
+template <typename Files>
+std::string IconThemePrivate::lookupIcon(const std::string &iconName, int size, int scale,
+                                         const Files &files) {
+    std::vector<DirectoryFilter> filters;
+    filters.reserve(baseDirs.size());
+    for (const auto &base : baseDirs) {
+        filters.emplace_back(base.cache, iconName);
+    }
+    const auto skips = [&](std::size_t base) {
+        return filters[base].holdsNothing() || !files.mayHoldAny(base);
+    };
+    const auto exactMatch = [&](std::size_t base, const std::vector<IconThemeDirectory> &list,
+                                const std::vector<std::uint32_t> &slots) -> std::string {
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            if (list[i].matchesSize(size, scale) && filters[base].mayHold(list[i])) {
+                if (auto file = files.candidate(base, slots[i], list[i]); !file.empty()) {
+                    return file;
+                }
+            }
+        }
+        return {};
+    };
+    for (std::size_t base = 0; base < baseDirs.size(); ++base) {
+        if (skips(base)) {
+            continue;
+        }
+        auto file = exactMatch(base, directories, directorySlots);
+        if (file.empty() && scale != 1) {
+            file = exactMatch(base, scaledDirectories, scaledDirectorySlots);
+        }
+        if (!file.empty()) {
+            return file;
+        }
+    }
+
+    std::string best;
+    int bestDistance = INT_MAX;
+    const auto closest = [&](std::size_t base, const std::vector<IconThemeDirectory> &list,
+                             const std::vector<std::uint32_t> &slots) {
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            // The distance costs no file access, so it is checked first.
+            if (const int distance = list[i].sizeDistance(size, scale);
+                distance < bestDistance && filters[base].mayHold(list[i])) {
+                if (auto file = files.candidate(base, slots[i], list[i]); !file.empty()) {
+                    best = std::move(file);
+                    bestDistance = distance;
+                }
+            }
+        }
+    };
+    for (std::size_t base = 0; base < baseDirs.size(); ++base) {
+        if (skips(base)) {
+            continue;
+        }
+        closest(base, directories, directorySlots);
+        if (scale != 1) {
+            closest(base, scaledDirectories, scaledDirectorySlots);
+        }
+    }
+    return best;
+}
+
+std::string IconThemePrivate::lookupFallback(const std::string &iconName,
+                                             const std::vector<std::string> &extensions) {
+    for (const auto &extension : extensions) {
+        if (!home.empty()) {
+            if (auto file = stringutils::joinPath(home, ".icons", iconName) + extension;
+                fs::isreg(file)) {
+                return file;
+            }
+        }
+        if (auto file = standardPath.locate(StandardPath::Type::Data,
+                                            stringutils::joinPath("icons", iconName) + extension);
+            !file.empty()) {
+            return file;
+        }
+    }
+    return {};
+}
+
+std::string IconThemePrivate::lookupIndexedFallback(const std::string &iconName,
+                                                    const std::vector<std::string> &extensions) {
+    // The same paths as the probes above: home's ".icons" first, then each Data directory's.
+    const std::uint32_t firstData = home.empty() ? 0 : 1;
+    std::string fileName;
+    for (const auto &extension : extensions) {
+        fileName.assign(iconName).append(extension);
+        const auto holders = fallbackFiles.holders(fileName);
+        if (holders.empty()) {
+            continue;
+        }
+        const auto first = std::ranges::min(holders);
+        if (first < firstData) {
+            return stringutils::joinPath(home, ".icons", iconName) + extension;
+        }
+        return fs::cleanPath(
+            stringutils::joinPath(dataDirectories[first - firstData],
+                                  stringutils::joinPath("icons", iconName) + extension));
+    }
+    return {};
+}
+
+void setIconThemeFileAccess(IconTheme &theme, const IconThemeFileAccess &access) {
+    IconThemePrivate::setFileAccess(theme, access);
+}
+
+std::string IconTheme::findIcon(const std::string &iconName, unsigned int desiredSize, int scale,
+                                const std::vector<std::string> &extensions) const {
+    const auto size = static_cast<int>(std::min<unsigned int>(desiredSize, INT_MAX));
+    const bool plainExtensions = std::ranges::all_of(extensions, isPlainName);
+    // a-b-c tries a-b-c, then a-b, then a.
+    for (auto name = iconName;;) {
+        if (name.empty() || name.starts_with('/')) {
+            return name;
+        }
+        const bool indexed = d_->access.useIndex && plainExtensions && isPlainName(name);
+        if (!d_->internalName.empty()) {
+            if (auto file = d_->findInTheme(name, size, scale, extensions, indexed);
+                !file.empty()) {
+                return file;
+            }
+            for (const auto &inherit : d_->inherits) {
+                if (auto file = inherit.d_->findInTheme(name, size, scale, extensions, indexed);
+                    !file.empty()) {
+                    return file;
+                }
+            }
+        }
+        if (auto file = d_->findOutsideThemes(name, extensions, indexed); !file.empty()) {
+            return file;
+        }
+        const auto dash = name.rfind('-');
+        if (dash == std::string::npos) {
+            return {};
+        }
+        name.resize(dash);
+    }
+}
+
+} // namespace kemro
