@@ -2,39 +2,26 @@
 
 // Icon themes laid out on disk for the tests, with caches written by the desktop's own tool.
 
+#include <kemro/testing/program.h>
 #include <kemro/testing/tempdir.h>
 #include <kemro/utils/stringutils.h>
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <ctime>
 #include <initializer_list>
 #include <string>
 #include <string_view>
 
-extern char **environ;
-
 namespace kemro::test {
 
 /// Writes the icon cache of the theme in `directory` as GTK's gtk-update-icon-cache does.
 inline void updateIconCache(const std::string &directory) {
-    std::string program = "gtk-update-icon-cache";
-    std::string indexOnly = "--index-only";
-    std::string force = "--force";
-    std::string quiet = "--quiet";
-    std::string target = directory;
-    char *argv[] = {program.data(), indexOnly.data(), force.data(),
-                    quiet.data(),   target.data(),    nullptr};
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawnp(&pid, argv[0], nullptr, nullptr, argv, environ), 0)
-        << "gtk-update-icon-cache is missing: run scripts/setup";
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "for " << directory;
+    ASSERT_EQ(
+        runProgram({{"gtk-update-icon-cache", "--index-only", "--force", "--quiet", directory}}), 0)
+        << "for " << directory << " (without gtk-update-icon-cache, run scripts/setup)";
 }
 
 /// Sets the modification time of a file or directory to `seconds` after the epoch.
