@@ -55,7 +55,7 @@ xkb_state *InputState::customXkbState(bool refresh) {
         xkb_.resetXkbState();
         return nullptr;
     }
-    const auto inputMethod = instance_->owner->inputMethod(ic_);
+    const auto inputMethod = instance_->inputMethod(ic_);
     return xkb_.customState(customLayoutFor(group->layoutFor(inputMethod), inputMethod),
                             group->defaultLayout(), instance_->keyboard, ic_->display(), refresh);
 }
@@ -71,7 +71,7 @@ void InputState::copyTo(InputContextProperty *other) {
         return;
     }
     KEMRO_LOG(Debug) << "Sync state to focused ic: " << target->ic_->program();
-    CheckInputMethodChanged guard(target->ic_, instance_->owner);
+    CheckInputMethodChanged guard(target->ic_, *instance_);
     target->active_ = active_;
     target->localInputMethod_ = localInputMethod_;
 }
@@ -106,9 +106,9 @@ void InputState::hideInputMethodInfo() {
     }
 }
 
-CheckInputMethodChanged::CheckInputMethodChanged(InputContext *ic, Instance *instance)
-    : instance_(instance), ic_(ic->watch()), inputMethod_(instance->inputMethod(ic)) {
-    auto *state = instance->privateData()->inputState(ic);
+CheckInputMethodChanged::CheckInputMethodChanged(InputContext *ic, InstancePrivate &instance)
+    : instance_(instance), ic_(ic->watch()), inputMethod_(instance.inputMethod(ic)) {
+    auto *state = instance.inputState(ic);
     if (!state || state->pendingCheck) {
         ic_.unwatch();
         return;
@@ -121,12 +121,12 @@ CheckInputMethodChanged::~CheckInputMethodChanged() {
     if (!ic) {
         return;
     }
-    if (auto *state = instance_->privateData()->inputState(ic)) {
+    if (auto *state = instance_.inputState(ic)) {
         state->pendingCheck = nullptr;
     }
-    if (!ignore_ && instance_->inputMethod(ic) != inputMethod_) {
+    if (!ignore_ && instance_.inputMethod(ic) != inputMethod_) {
         InputContextSwitchInputMethodEvent event(reason_, inputMethod_, ic);
-        instance_->postEvent(event);
+        instance_.postEvent(event);
     }
 }
 

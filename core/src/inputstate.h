@@ -19,7 +19,6 @@ namespace kemro {
 
 class CheckInputMethodChanged;
 class InputContext;
-class Instance;
 class InstancePrivate;
 
 class InputState : public InputContextProperty {
@@ -79,7 +78,7 @@ private:
 /// Guards opened inside it for the same context do nothing.
 class CheckInputMethodChanged {
 public:
-    CheckInputMethodChanged(InputContext *ic, Instance *instance);
+    CheckInputMethodChanged(InputContext *ic, InstancePrivate &instance);
     ~CheckInputMethodChanged();
 
     CheckInputMethodChanged(const CheckInputMethodChanged &) = delete;
@@ -90,7 +89,7 @@ public:
     void ignore() { ignore_ = true; }
 
 private:
-    Instance *instance_;
+    InstancePrivate &instance_;
     TrackableObjectReference<InputContext> ic_;
     std::string inputMethod_;
     InputMethodSwitchedReason reason_ = InputMethodSwitchedReason::Other;

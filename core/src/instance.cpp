@@ -282,19 +282,15 @@ InputContext *Instance::lastFocusedInputContext() {
 }
 
 InputMethodEngine *Instance::inputMethodEngine(InputContext *ic) {
-    return inputMethodEngine(inputMethod(ic));
+    return d_->inputMethodEngine(ic);
 }
 
 InputMethodEngine *Instance::inputMethodEngine(const std::string &name) {
-    const auto *entry = d_->entry(name);
-    if (!entry) {
-        return nullptr;
-    }
-    return dynamic_cast<InputMethodEngine *>(d_->addonManager.addon(entry->addon(), true));
+    return d_->inputMethodEngine(name);
 }
 
 const InputMethodEntry *Instance::inputMethodEntry(InputContext *ic) {
-    return d_->entry(inputMethod(ic));
+    return d_->inputMethodEntry(ic);
 }
 
 std::string Instance::addonForInputMethod(const std::string &name) {
