@@ -74,7 +74,8 @@ const char *InstanceQuietQuit::what() const noexcept { return "quiet quit"; }
 
 InstancePrivate::InstancePrivate(Instance *owner)
     : owner(owner), idleSince(now(CLOCK_MONOTONIC)),
-      inputStateFactory([this](InputContext &ic) { return new InputState(this, &ic); }) {}
+      inputStateFactory([this](InputContext &ic) { return new InputState(this, &ic); }),
+      stateless(std::make_unique<ResolvedInputMethod>()) {}
 
 std::pair<std::unordered_set<std::string>, std::unordered_set<std::string>>
 InstancePrivate::overrideAddons() {

@@ -12,6 +12,8 @@
 
 #include <fmt/format.h>
 
+#include <optional>
+
 namespace kemro {
 
 namespace {
@@ -20,12 +22,13 @@ constexpr const char *groupTipId = "enumerate-group";
 constexpr const char *groupTipIcon = "input-keyboard";
 constexpr int groupTipTimeoutMs = 3000;
 
-/// What the hotkeys of one key event of a context do on the instance.
+/// What the hotkeys of one key event of a context do on the instance. Whatever they switch is
+/// reported once, when the change guard closes; it opens only once a hotkey acts, so that the
+/// other keys pay nothing for it.
 class HotkeyActions {
 public:
-    HotkeyActions(InstancePrivate &d, InputContext *ic, const InputState &state,
-                  CheckInputMethodChanged &guard)
-        : d_(d), ic_(ic), state_(state), guard_(guard) {}
+    HotkeyActions(InstancePrivate &d, InputContext *ic, const InputState &state)
+        : d_(d), ic_(ic), state_(state) {}
 
     bool usable(Hotkey hotkey) const {
         switch (hotkey) {
@@ -48,6 +51,7 @@ public:
     }
 
     void run(Hotkey hotkey, const Key &key, bool allReleased) {
+        openGuard();
         switch (hotkey) {
         case Hotkey::Trigger:
             d_.trigger(ic_, allReleased);
@@ -74,15 +78,22 @@ public:
 
     void acceptGroupChange(const Key &lastHotkey) {
         // The group handlers hand the focused contexts over themselves.
-        guard_.ignore();
+        openGuard().ignore();
         d_.acceptGroupChange(lastHotkey, ic_);
     }
 
 private:
+    CheckInputMethodChanged &openGuard() {
+        if (!guard_) {
+            guard_.emplace(ic_, d_);
+        }
+        return *guard_;
+    }
+
     InstancePrivate &d_;
     InputContext *ic_;
     const InputState &state_;
-    CheckInputMethodChanged &guard_;
+    std::optional<CheckInputMethodChanged> guard_;
 };
 
 } // namespace
@@ -93,9 +104,7 @@ void InstancePrivate::handleSwitchingHotkeys(KeyEvent &event) {
     if (!state) {
         return;
     }
-    // Whatever the hotkeys switch is reported once, when the guard closes.
-    CheckInputMethodChanged guard(ic, *this);
-    HotkeyActions actions(*this, ic, *state, guard);
+    HotkeyActions actions(*this, ic, *state);
     watchHotkeys(event, globalConfig, *state, actions);
 }
 

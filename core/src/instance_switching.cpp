@@ -53,15 +53,18 @@ void InstancePrivate::withFocusedGuards(const std::function<void()> &work) {
     }
 }
 
-std::string InstancePrivate::inputMethod(InputContext *ic) {
-    auto *state = inputState(ic);
-    if (state && !state->deactivating.empty()) {
-        return state->deactivating;
+bool InstancePrivate::keyboardOnly(InputContext *ic) const {
+    const auto flags = ic->capabilityFlags();
+    return flags.test(CapabilityFlag::DisableInputMethod) ||
+           (flags.test(CapabilityFlag::Password) && !globalConfig.allowInputMethodForPassword());
+}
+
+std::string InstancePrivate::chooseInputMethod(const InputState *state, bool keyboardOnly) const {
+    if (state && !state->deactivating().empty()) {
+        return state->deactivating();
     }
     const auto *group = currentGroup();
-    const auto flags = ic->capabilityFlags();
-    if (flags.test(CapabilityFlag::DisableInputMethod) ||
-        (flags.test(CapabilityFlag::Password) && !globalConfig.allowInputMethodForPassword())) {
+    if (keyboardOnly) {
         if (group) {
             if (const auto *layout = entry("keyboard-" + group->defaultLayout())) {
                 return layout->uniqueName();
@@ -83,12 +86,55 @@ std::string InstancePrivate::inputMethod(InputContext *ic) {
     return group->inputMethodList().front().name();
 }
 
+ResolvedInputMethod &InstancePrivate::resolveForChange(InputContext *ic) {
+    auto *state = inputState(ic);
+    const ResolutionInputs inputs{imManager.generation(), addonManager.generation(),
+                                  state ? state->localChanges() : 0, keyboardOnly(ic)};
+    if (state && state->resolvedFrom == inputs) {
+        return state->resolved;
+    }
+    auto &resolved = state ? state->resolved : *stateless;
+    resolved.name = chooseInputMethod(state, inputs.keyboardOnly);
+    resolved.entry = entry(resolved.name);
+    resolved.engine = nullptr;
+    resolved.engineLookedUp = false;
+    const auto *group = currentGroup();
+    resolved.layout =
+        group ? customLayoutFor(group->layoutFor(resolved.name), resolved.name) : std::string();
+    resolved.defaultLayout = group ? group->defaultLayout() : std::string();
+    resolved.generation = ++resolutions;
+    if (state) {
+        state->resolvedFrom = inputs;
+    }
+    return resolved;
+}
+
+const ResolvedInputMethod &InstancePrivate::resolve(InputContext *ic) {
+    return resolveForChange(ic);
+}
+
+const std::string &InstancePrivate::inputMethod(InputContext *ic) { return resolve(ic).name; }
+
 const InputMethodEntry *InstancePrivate::inputMethodEntry(InputContext *ic) {
-    return entry(inputMethod(ic));
+    return resolve(ic).entry;
 }
 
 InputMethodEngine *InstancePrivate::inputMethodEngine(InputContext *ic) {
-    return inputMethodEngine(inputMethod(ic));
+    for (;;) {
+        auto &resolved = resolveForChange(ic);
+        if (resolved.engineLookedUp || !resolved.entry) {
+            return resolved.engine;
+        }
+        const auto loads = addonManager.generation();
+        auto *engine =
+            dynamic_cast<InputMethodEngine *>(addonManager.addon(resolved.entry->addon(), true));
+        // A load may have changed what decides the input method: then it is worked out again.
+        if (addonManager.generation() == loads) {
+            resolved.engine = engine;
+            resolved.engineLookedUp = true;
+            return engine;
+        }
+    }
 }
 
 InputMethodEngine *InstancePrivate::inputMethodEngine(const std::string &name) {
@@ -97,6 +143,19 @@ InputMethodEngine *InstancePrivate::inputMethodEngine(const std::string &name) {
         return nullptr;
     }
     return dynamic_cast<InputMethodEngine *>(addonManager.addon(found->addon(), true));
+}
+
+EngineOfContext InstancePrivate::engineOf(InputContext *ic) {
+    auto *engine = inputMethodEngine(ic);
+    return {resolve(ic).entry, engine};
+}
+
+InputMethodEngine *InstancePrivate::loadedEngine(InputContext *ic) {
+    const auto &resolved = resolve(ic);
+    if (resolved.engineLookedUp || !resolved.entry) {
+        return resolved.engine;
+    }
+    return dynamic_cast<InputMethodEngine *>(addonManager.lookupAddon(resolved.entry->addon()));
 }
 
 bool InstancePrivate::canTrigger() const { return groupHolds(2); }
@@ -179,7 +238,7 @@ bool InstancePrivate::enumerate(InputContext *ic, bool forward) {
         return false;
     }
     const auto &items = currentItems();
-    const auto current = inputMethod(ic);
+    const auto &current = inputMethod(ic);
     const auto found = std::ranges::find_if(
         items, [&current](const auto &item) { return item.name() == current; });
     if (found == items.end()) {
@@ -286,7 +345,10 @@ void InstancePrivate::deactivateInputMethod(InputContextEvent &event) {
         KEMRO_LOG(Debug) << "Deactivate: "
                          << "[Last]:" << (state ? state->lastActivated : "")
                          << " [Deactivating]:" << leaving->uniqueName();
-        engine = dynamic_cast<InputMethodEngine *>(addonManager.lookupAddon(leaving->addon()));
+        engine =
+            leaving == inputMethodEntry(ic)
+                ? loadedEngine(ic)
+                : dynamic_cast<InputMethodEngine *>(addonManager.lookupAddon(leaving->addon()));
     }
     if (state) {
         state->lastActivated.clear();
@@ -296,11 +358,11 @@ void InstancePrivate::deactivateInputMethod(InputContextEvent &event) {
     }
     const auto name = leaving->uniqueName();
     if (state) {
-        state->deactivating = name;
+        state->setDeactivating(name);
     }
     engine->deactivate(*leaving, event);
     if (state) {
-        state->deactivating.clear();
+        state->setDeactivating({});
     }
     InputMethodDeactivatedEvent deactivated(name, ic);
     postEvent(deactivated);
@@ -360,7 +422,7 @@ void onMostRecent(InstancePrivate &d, Operation operation) {
 
 } // namespace
 
-std::string Instance::inputMethod(InputContext *ic) { return d_->inputMethod(ic); }
+const std::string &Instance::inputMethod(InputContext *ic) { return d_->inputMethod(ic); }
 
 bool Instance::canTrigger() const { return d_->canTrigger(); }
 

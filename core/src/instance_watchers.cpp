@@ -241,36 +241,29 @@ void InstancePrivate::traceKey(KeyEvent &event) {
 }
 
 void InstancePrivate::keyToEngine(KeyEvent &event) {
-    const auto *entry = inputMethodEntry(event.inputContext());
-    auto *engine = inputMethodEngine(event.inputContext());
-    if (entry && engine) {
-        engine->keyEvent(*entry, event);
+    if (const auto target = engineOf(event.inputContext())) {
+        target.engine->keyEvent(*target.entry, event);
     }
 }
 
 void InstancePrivate::virtualKeyboardToEngine(VirtualKeyboardEvent &event) {
-    const auto *entry = inputMethodEntry(event.inputContext());
-    auto *engine = inputMethodEngine(event.inputContext());
-    if (entry && engine) {
-        engine->virtualKeyboardEvent(*entry, event);
+    if (const auto target = engineOf(event.inputContext())) {
+        target.engine->virtualKeyboardEvent(*target.entry, event);
     }
 }
 
 void InstancePrivate::actionToEngine(InvokeActionEvent &event) {
-    const auto *entry = inputMethodEntry(event.inputContext());
-    auto *engine = inputMethodEngine(event.inputContext());
-    if (entry && engine) {
-        engine->invokeAction(*entry, event);
+    if (const auto target = engineOf(event.inputContext())) {
+        target.engine->invokeAction(*target.entry, event);
     }
 }
 
 void InstancePrivate::afterEngine(KeyEvent &event) {
-    const auto *entry = inputMethodEntry(event.inputContext());
-    auto *engine = inputMethodEngine(event.inputContext());
-    if (!entry || !engine) {
+    const auto target = engineOf(event.inputContext());
+    if (!target) {
         return;
     }
-    engine->filterKey(*entry, event);
+    target.engine->filterKey(*target.entry, event);
     owner->emit<Instance::KeyEventResult>(std::as_const(event));
     commitThroughCustomLayout(event);
 }
@@ -328,10 +321,8 @@ void InstancePrivate::resetEngine(InputContextEvent &event) {
     if (!ic->hasFocus()) {
         return;
     }
-    const auto *entry = inputMethodEntry(ic);
-    auto *engine = inputMethodEngine(ic);
-    if (entry && engine) {
-        engine->reset(*entry, event);
+    if (const auto target = engineOf(ic)) {
+        target.engine->reset(*target.entry, event);
     }
 }
 

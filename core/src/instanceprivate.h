@@ -36,6 +36,15 @@ namespace kemro {
 
 class InputMethodEngine;
 class InputState;
+struct ResolvedInputMethod;
+
+/// What a watcher hands an event to: both, or neither when either is missing.
+struct EngineOfContext {
+    const InputMethodEntry *entry = nullptr;
+    InputMethodEngine *engine = nullptr;
+
+    explicit operator bool() const { return entry && engine; }
+};
 
 /// Where the instance's logic lives: here. `Instance`'s public members check what the caller gave
 /// and forward to these; the core watchers, the switching, the hotkeys and the input state call
@@ -91,11 +100,26 @@ public:
     bool groupHolds(std::size_t count) const;
 
     // Which input method a context uses, and switching it: instance_switching.cpp.
-    std::string inputMethod(InputContext *ic);
+    /// Worked out again only when something that decides it changed; the reference holds until
+    /// the next call for the context. Everything below that needs the context's input method
+    /// goes through it.
+    const ResolvedInputMethod &resolve(InputContext *ic);
+    /// The same, for the members that fill in the engine.
+    ResolvedInputMethod &resolveForChange(InputContext *ic);
+    /// The rule itself, from scratch.
+    std::string chooseInputMethod(const InputState *state, bool keyboardOnly) const;
+    /// The field takes a keyboard layout only: disabled, or a password the configuration keeps
+    /// from input methods.
+    bool keyboardOnly(InputContext *ic) const;
+    const std::string &inputMethod(InputContext *ic);
     const InputMethodEntry *inputMethodEntry(InputContext *ic);
     /// Loads the engine's addon when it is not loaded yet.
     InputMethodEngine *inputMethodEngine(InputContext *ic);
     InputMethodEngine *inputMethodEngine(const std::string &name);
+    /// The entry, and the engine loaded on demand.
+    EngineOfContext engineOf(InputContext *ic);
+    /// The engine only if its addon is loaded already.
+    InputMethodEngine *loadedEngine(InputContext *ic);
     bool canTrigger() const;
     bool canAltTrigger(InputContext *ic) const;
     bool canEnumerate(InputContext *ic) const;
@@ -201,6 +225,11 @@ public:
     std::string lastGroup;
     std::string lastUnfocusedProgram;
     TrackableObjectReference<InputContext> lastUnfocusedContext;
+    /// Gives each resolution whose inputs changed its own generation.
+    std::uint64_t resolutions = 0;
+    /// For a context without an input state, before "inputState" is registered: worked out on
+    /// every call.
+    std::unique_ptr<ResolvedInputMethod> stateless;
 };
 
 } // namespace kemro

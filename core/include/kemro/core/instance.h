@@ -180,7 +180,7 @@ public:
     /// The input method of the most recent context, or "".
     std::string currentInputMethod();
     /// The unique name of the input method that the context types with now, or "".
-    std::string inputMethod(InputContext *ic);
+    const std::string &inputMethod(InputContext *ic);
     std::string inputMethodIcon(InputContext *ic);
     std::string inputMethodLabel(InputContext *ic);
 
