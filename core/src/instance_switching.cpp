@@ -120,21 +120,7 @@ const InputMethodEntry *InstancePrivate::inputMethodEntry(InputContext *ic) {
 }
 
 InputMethodEngine *InstancePrivate::inputMethodEngine(InputContext *ic) {
-    for (;;) {
-        auto &resolved = resolveForChange(ic);
-        if (resolved.engineLookedUp || !resolved.entry) {
-            return resolved.engine;
-        }
-        const auto loads = addonManager.generation();
-        auto *engine =
-            dynamic_cast<InputMethodEngine *>(addonManager.addon(resolved.entry->addon(), true));
-        // A load may have changed what decides the input method: then it is worked out again.
-        if (addonManager.generation() == loads) {
-            resolved.engine = engine;
-            resolved.engineLookedUp = true;
-            return engine;
-        }
-    }
+    return engineOf(ic).engine;
 }
 
 InputMethodEngine *InstancePrivate::inputMethodEngine(const std::string &name) {
@@ -146,8 +132,21 @@ InputMethodEngine *InstancePrivate::inputMethodEngine(const std::string &name) {
 }
 
 EngineOfContext InstancePrivate::engineOf(InputContext *ic) {
-    auto *engine = inputMethodEngine(ic);
-    return {resolve(ic).entry, engine};
+    for (;;) {
+        auto &resolved = resolveForChange(ic);
+        if (resolved.engineLookedUp || !resolved.entry) {
+            return {resolved.entry, resolved.engine};
+        }
+        const auto loads = addonManager.generation();
+        auto *engine =
+            dynamic_cast<InputMethodEngine *>(addonManager.addon(resolved.entry->addon(), true));
+        // A load may have changed what decides the input method: then it is worked out again.
+        if (addonManager.generation() == loads) {
+            resolved.engine = engine;
+            resolved.engineLookedUp = true;
+            return {resolved.entry, engine};
+        }
+    }
 }
 
 InputMethodEngine *InstancePrivate::loadedEngine(InputContext *ic) {

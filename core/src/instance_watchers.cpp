@@ -115,6 +115,11 @@ bool matchesAny(const Key &key, const KeyList &configured) {
 
 } // namespace
 
+HandlerTable<EventHandler> &InstancePrivate::PhaseTables::operator[](EventWatcherPhase phase) {
+    const auto index = static_cast<std::size_t>(phase);
+    return index < visited.size() ? visited[index] : unvisited[phase];
+}
+
 EventWatcher InstancePrivate::watchEvent(EventType type, EventWatcherPhase phase,
                                          EventHandler handler) {
     return eventHandlers[type][phase].add(std::move(handler));
@@ -140,12 +145,12 @@ bool InstancePrivate::postEvent(Event &event) {
         return event.isAccepted();
     }
     for (const auto phase : dispatchOrder) {
-        const auto table = tables->second.find(phase);
-        if (table == tables->second.end()) {
+        const auto &table = tables->second.visited[static_cast<std::size_t>(phase)];
+        if (table.empty()) {
             continue;
         }
         bool filtered = false;
-        for (const auto &handler : table->second.view()) {
+        for (const auto &handler : table.view()) {
             // A copy: the handler may remove itself, which destroys the original.
             auto call = handler;
             call(event);

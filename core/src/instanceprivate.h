@@ -24,6 +24,7 @@
 #include <kemro/utils/signals.h>
 #include <kemro/utils/trackableobject.h>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -53,7 +54,14 @@ class InstancePrivate {
 public:
     explicit InstancePrivate(Instance *owner);
 
-    using PhaseTables = std::unordered_map<EventWatcherPhase, HandlerTable<EventHandler>>;
+    /// The handlers of one event type: those of the five phases that a dispatch visits, at their
+    /// phase's value, and those of any other value an addon gave, which no dispatch visits.
+    struct PhaseTables {
+        std::array<HandlerTable<EventHandler>, 5> visited;
+        std::unordered_map<EventWatcherPhase, HandlerTable<EventHandler>> unvisited;
+
+        HandlerTable<EventHandler> &operator[](EventWatcherPhase phase);
+    };
 
     // Dispatch and the core watchers: instance_watchers.cpp, which registers the watchers from
     // one table in their order.

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 namespace kemro {
 
@@ -56,14 +57,24 @@ constexpr PanelRoute panelRoutes[] = {
 };
 
 /// Takes the pending marks for one flush and makes `expire` reach them while they are delivered;
-/// flushes nest when a user interface or a watcher flushes again.
+/// flushes nest when a user interface or a watcher flushes again. The batch that the marks came
+/// in goes back to the spares, so that its containers serve again.
 class DeliveryScope {
 public:
-    explicit DeliveryScope(UserInterfaceManagerPrivate &d)
-        : d_(d), batch_(std::exchange(d.pending, {})) {
+    explicit DeliveryScope(UserInterfaceManagerPrivate &d) : d_(d) {
+        if (!d_.spareBatches.empty()) {
+            batch_ = std::move(d_.spareBatches.back());
+            d_.spareBatches.pop_back();
+        }
+        std::swap(batch_, d_.pending);
+        d_.pending.outer = nullptr;
         batch_.outer = std::exchange(d_.delivering, &batch_);
     }
-    ~DeliveryScope() { d_.delivering = batch_.outer; }
+    ~DeliveryScope() {
+        d_.delivering = batch_.outer;
+        batch_.outer = nullptr;
+        d_.spareBatches.push_back(std::move(batch_));
+    }
 
     DeliveryScope(const DeliveryScope &) = delete;
     DeliveryScope &operator=(const DeliveryScope &) = delete;
@@ -77,10 +88,43 @@ private:
 
 } // namespace
 
+PendingUpdate &UpdateBatch::mark(InputContext *ic) {
+    auto found = index.find(ic);
+    // A context destroyed without `expire` may have left marks under the same address.
+    if (found != index.end() && !found->second->alive.isValid()) {
+        erase(ic);
+        found = index.end();
+    }
+    if (found != index.end()) {
+        return *found->second;
+    }
+    if (spareNodes.empty()) {
+        list.emplace_back();
+    } else {
+        list.splice(list.end(), spareNodes, spareNodes.begin());
+    }
+    auto &update = list.back();
+    update.ic = ic;
+    update.alive = ic->watch();
+    update.components.clear();
+    if (spareIndexNodes.empty()) {
+        index.emplace(ic, std::prev(list.end()));
+    } else {
+        auto node = std::move(spareIndexNodes.back());
+        spareIndexNodes.pop_back();
+        node.key() = ic;
+        node.mapped() = std::prev(list.end());
+        index.insert(std::move(node));
+    }
+    return update;
+}
+
 void UpdateBatch::erase(InputContext *ic) {
     if (const auto found = index.find(ic); found != index.end()) {
-        list.erase(found->second);
-        index.erase(found);
+        const auto update = found->second;
+        update->alive = {};
+        spareNodes.splice(spareNodes.end(), list, update);
+        spareIndexNodes.push_back(index.extract(found));
     }
 }
 
@@ -110,18 +154,7 @@ void UserInterfaceManagerPrivate::deliver(UserInterfaceComponent component, Inpu
 }
 
 void UserInterfaceManager::update(UserInterfaceComponent component, InputContext *ic) {
-    auto &pending = d_->pending;
-    auto found = pending.index.find(ic);
-    // A context destroyed without `expire` may have left marks under the same address.
-    if (found != pending.index.end() && !found->second->alive.isValid()) {
-        pending.erase(ic);
-        found = pending.index.end();
-    }
-    if (found == pending.index.end()) {
-        pending.list.push_back({ic, ic->watch(), {}});
-        found = pending.index.emplace(ic, std::prev(pending.list.end())).first;
-    }
-    auto &components = found->second->components;
+    auto &components = d_->pending.mark(ic).components;
     if (std::find(components.begin(), components.end(), component) == components.end()) {
         components.push_back(component);
     }
@@ -135,6 +168,9 @@ void UserInterfaceManager::expire(InputContext *ic) {
 }
 
 void UserInterfaceManager::flush() {
+    if (d_->pending.empty()) {
+        return;
+    }
     DeliveryScope scope(*d_);
     auto &batch = scope.batch();
     // One component at a time, looking the context up again each time: the event's watchers
