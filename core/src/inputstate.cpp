@@ -58,9 +58,12 @@ void InputState::reset() {
 
 xkb_state *InputState::customXkbState(bool refresh) {
     const auto &resolution = instance_->resolve(ic_);
-    // The state in use needs neither the display's name nor a new state.
-    if (!refresh && !resolution.layout.empty() && resolution.layout != resolution.defaultLayout &&
-        resolution.layout == xkb_.customLayout()) {
+    // What `customState` answers without making a state needs no copy of the display's name.
+    if (resolution.layout.empty() || resolution.layout == resolution.defaultLayout) {
+        xkb_.resetXkbState();
+        return nullptr;
+    }
+    if (!refresh && resolution.layout == xkb_.customLayout()) {
         return xkb_.customState();
     }
     return xkb_.customState(resolution.layout, resolution.defaultLayout, instance_->keyboard,

@@ -10,6 +10,7 @@
 #include <kemro/utils/signals.h>
 #include <kemro/utils/trackableobject.h>
 
+#include <cstdint>
 #include <list>
 #include <set>
 #include <string>
@@ -83,6 +84,15 @@ public:
 
     UserInterface *ui = nullptr;
     std::string uiName;
+    /// What `chosen` found out about `ui`, until another is chosen or an addon loads or goes.
+    struct ChoiceCheck {
+        const UserInterface *ui = nullptr;
+        std::uint64_t generation = 0;
+        bool loaded = false;
+        bool onScreenKeyboard = false;
+    };
+    mutable ChoiceCheck choiceCheck;
+    void refreshChoiceCheck() const;
     /// In the order of trial.
     std::vector<std::string> uis;
     /// The connection, to the action's `Destroyed`, unregisters it.
