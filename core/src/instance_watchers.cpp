@@ -47,47 +47,54 @@ using enum EventWatcherPhase;
 using D = InstancePrivate;
 
 // Registered in this order, which is also their order inside a phase, before any addon's. A key
-// meets traceKey | togglePreedit, then addons | handleSwitchingHotkeys, keyToEngine, then addons |
-// addons | afterEngine, and stops after the first that filters it.
+// meets, phase by phase: traceKey | togglePreedit, addons | handleSwitchingHotkeys, keyToEngine,
+// addons | addons | afterEngine; it stops after the first handler that filters it.
 constexpr CoreWatcher coreWatchers[] = {
-    // First, so that the old engine leaves before a field turns keyboard-only or back.
+    // First: the old engine leaves before a field turns keyboard-only or back.
     on<CapabilityEvent, &D::leaveEngineBeforeKeyboardField>(EventType::CapabilityAboutToChange,
                                                             ReservedFirst),
-    // First, so that addons already see the new engine active.
+    // First: addons already see the new engine active.
     on<CapabilityEvent, &D::enterEngineAfterKeyboardField>(EventType::CapabilityChanged,
                                                            ReservedFirst),
-    // Before the engine in its phase: a switching hotkey never reaches it.
+    // Ahead of the engine in its phase: a switching hotkey never reaches it.
     on<KeyEvent, &D::handleSwitchingHotkeys>(EventType::Key, InputMethod),
-    // Before addons of the earlier phase: a toggle reaches neither hotkeys nor engine.
+    // A phase earlier: a toggle reaches neither the hotkeys nor the engine.
     on<KeyEvent, &D::togglePreedit>(EventType::Key, PreInputMethod),
     // First of all: everyone after sees the key in the context's own layout.
     on<KeyEvent, &D::traceKey>(EventType::Key, ReservedFirst),
     // After the hotkeys, before the addons of the engine's phase.
     on<KeyEvent, &D::keyToEngine>(EventType::Key, InputMethod),
+    // The engine's phase, before its addons, as for keys.
     on<VirtualKeyboardEvent, &D::virtualKeyboardToEngine>(EventType::VirtualKeyboard, InputMethod),
+    // The engine's phase, before its addons, as for keys.
     on<InvokeActionEvent, &D::actionToEngine>(EventType::InvokeAction, InputMethod),
     // Last: only what nothing filtered reaches the engine's filter and the layout's commit.
     on<KeyEvent, &D::afterEngine>(EventType::Key, ReservedLast),
     // First: addons see the context with its engine active.
     on<InputContextEvent, &D::focusIn>(EventType::FocusIn, ReservedFirst),
-    // Before the engine leaves, which may clear what the client shows.
+    // First: what the client shows is committed before the engine leaves and may clear it.
     on<InputContextEvent, &D::commitPreeditOnFocusOut>(EventType::FocusOut, ReservedFirst),
+    // The engine's phase: addons of earlier phases still see the engine active.
     on<InputContextEvent, &D::leaveEngineOnFocusOut>(EventType::FocusOut, InputMethod),
-    // The core's bookkeeping first, then the engine in its phase.
+    // First: the core's own bookkeeping is reset before anyone else looks.
     on<InputContextEvent, &D::resetInputState>(EventType::Reset, ReservedFirst),
+    // The engine's phase, as for keys.
     on<InputContextEvent, &D::resetEngine>(EventType::Reset, InputMethod),
-    // First: addons see the new engine active; last: the popup names what everyone settled on.
+    // First: addons see the new engine active.
     on<InputContextSwitchInputMethodEvent, &D::handOverEngine>(
         EventType::InputContextSwitchInputMethod, ReservedFirst),
+    // Last: the popup names what everyone settled on.
     on<InputContextSwitchInputMethodEvent, &D::nameSwitchedInputMethod>(
         EventType::InputContextSwitchInputMethod, ReservedLast),
     // Last, and later still: the popup waits until the new group settled.
     on<Event, &D::nameNewGroupLater>(EventType::InputMethodGroupChanged, ReservedLast),
-    // First: the user interface batch is never missing an update nor keeping a dead context.
+    // First: no addon can keep an update from the batch.
     on<InputContextUpdateUIEvent, &D::queueUserInterfaceUpdate>(EventType::InputContextUpdateUI,
                                                                 ReservedFirst),
+    // First: no later handler can flush marks of a context that goes.
     on<InputContextEvent, &D::expireUserInterfaceUpdates>(EventType::InputContextDestroyed,
                                                           ReservedFirst),
+    // First: addons see the user interface of the new mode.
     on<Event, &D::repickUserInterface>(EventType::InputMethodModeChanged, ReservedFirst),
 };
 
