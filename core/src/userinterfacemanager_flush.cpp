@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <memory>
 #include <utility>
 
 namespace kemro {
@@ -61,29 +62,28 @@ constexpr PanelRoute panelRoutes[] = {
 /// in goes back to the spares, so that its containers serve again.
 class DeliveryScope {
 public:
-    explicit DeliveryScope(UserInterfaceManagerPrivate &d) : d_(d) {
-        if (!d_.spareBatches.empty()) {
-            batch_ = std::move(d_.spareBatches.back());
+    explicit DeliveryScope(UserInterfaceManagerPrivate &d) : d_(d), batch_(std::move(d.pending)) {
+        if (d_.spareBatches.empty()) {
+            d_.pending = std::make_unique<UpdateBatch>();
+        } else {
+            d_.pending = std::move(d_.spareBatches.back());
             d_.spareBatches.pop_back();
         }
-        std::swap(batch_, d_.pending);
-        d_.pending.outer = nullptr;
-        batch_.outer = std::exchange(d_.delivering, &batch_);
+        batch_->outer = std::exchange(d_.delivering, batch_.get());
     }
     ~DeliveryScope() {
-        d_.delivering = batch_.outer;
-        batch_.outer = nullptr;
+        d_.delivering = std::exchange(batch_->outer, nullptr);
         d_.spareBatches.push_back(std::move(batch_));
     }
 
     DeliveryScope(const DeliveryScope &) = delete;
     DeliveryScope &operator=(const DeliveryScope &) = delete;
 
-    UpdateBatch &batch() { return batch_; }
+    UpdateBatch &batch() { return *batch_; }
 
 private:
     UserInterfaceManagerPrivate &d_;
-    UpdateBatch batch_;
+    std::unique_ptr<UpdateBatch> batch_;
 };
 
 } // namespace
@@ -154,21 +154,21 @@ void UserInterfaceManagerPrivate::deliver(UserInterfaceComponent component, Inpu
 }
 
 void UserInterfaceManager::update(UserInterfaceComponent component, InputContext *ic) {
-    auto &components = d_->pending.mark(ic).components;
+    auto &components = d_->pending->mark(ic).components;
     if (std::find(components.begin(), components.end(), component) == components.end()) {
         components.push_back(component);
     }
 }
 
 void UserInterfaceManager::expire(InputContext *ic) {
-    d_->pending.erase(ic);
+    d_->pending->erase(ic);
     for (auto *batch = d_->delivering; batch; batch = batch->outer) {
         batch->erase(ic);
     }
 }
 
 void UserInterfaceManager::flush() {
-    if (d_->pending.empty()) {
+    if (d_->pending->empty()) {
         return;
     }
     DeliveryScope scope(*d_);
@@ -186,7 +186,8 @@ void UserInterfaceManager::flush() {
         entry.components.erase(entry.components.begin());
         InputContextFlushUIEvent event(component, ic);
         d_->post(event);
-        if (batch.index.contains(ic) && batch.index.at(ic)->alive.isValid()) {
+        if (const auto found = batch.index.find(ic);
+            found != batch.index.end() && found->second->alive.isValid()) {
             d_->deliver(component, ic);
         }
     }

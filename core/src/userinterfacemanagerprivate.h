@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <list>
+#include <memory>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -99,10 +100,10 @@ public:
     std::unordered_map<std::string, std::pair<Action *, ScopedConnection>> actions;
     std::unordered_map<int, Action *> idToAction;
     /// What the next flush delivers; marks made during a flush land here too.
-    UpdateBatch pending;
+    std::unique_ptr<UpdateBatch> pending = std::make_unique<UpdateBatch>();
     /// Batches that flushes delivered, each waiting to become `pending` again; one per level of
     /// nested flushes.
-    std::vector<UpdateBatch> spareBatches;
+    std::vector<std::unique_ptr<UpdateBatch>> spareBatches;
     /// The batch that the innermost running flush delivers, which `expire` also cleans.
     UpdateBatch *delivering = nullptr;
     AddonManager *addonManager;
