@@ -60,7 +60,7 @@ protected:
     }
 
     void expectFresh(const std::string &when) {
-        for (auto *ic : {static_cast<InputContext *>(ic_), other_}) {
+        for (auto *ic : {ic_, other_}) {
             EXPECT_EQ(kept(ic), fresh(ic)) << when << ", " << ic->program();
             EXPECT_EQ(instance_->inputMethod(ic), fresh(ic).name) << when;
         }
@@ -82,7 +82,7 @@ protected:
                     "[InputMethod]\nName=German\nLangCode=de\nAddon=testim\n");
     }
 
-    InputContext *other_ = nullptr;
+    test::TestFrontend *other_ = nullptr;
 };
 
 void setAllowPassword(Instance &instance, bool allow) {
@@ -198,6 +198,26 @@ TEST_F(InputMethodResolution, StaysThatOfTheRuleAfterEveryChangeInsideAKey) {
         pending = &step;
         type(step.name);
     }
+}
+
+TEST_F(InputMethodResolution, HoldsForTheContextsLeftWhenAKeyDestroysItsContext) {
+    start();
+    other_ = newContext("terminal");
+    instance_->setCurrentInputMethod(ic_, "test-im", true);
+    auto watcher = instance_->watchEvent(
+        EventType::Key, EventWatcherPhase::PreInputMethod, [this](Event &event) {
+            static_cast<KeyEvent &>(event).inputContext()->destroy();
+            expectFresh("the context destroyed");
+        });
+    KeyEvent event(ic_, Key("a"));
+    ic_->keyEvent(event);
+    watcher.reset();
+    delete ic_;
+    ic_ = other_;
+    other_->focusIn();
+    instance_->setCurrentInputMethod(other_, "test-im", true);
+    expectFresh("the other context focused");
+    type("the other context focused");
 }
 
 } // namespace
