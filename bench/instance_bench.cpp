@@ -2,7 +2,8 @@
 // client) with 1 and 10,000 contexts registered, beside the same engine called directly with the
 // same events; and keys typed through a context's own layout ("keyboard-de") and through Compose,
 // beside libxkbcommon doing the same translation alone. Each key is timed alone, for its median
-// and 99th percentile.
+// and 99th percentile, and its allocations are counted by replacing the global operators, so that
+// what the framework allocates shows beside what the engine does.
 
 #include <kemro/core/addonmanager.h>
 #include <kemro/core/inputcontextmanager.h>
@@ -22,8 +23,30 @@
 #include <xkbcommon/xkbcommon.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <new>
 #include <sstream>
+
+namespace {
+std::uint64_t allocations = 0;
+} // namespace
+
+// Out of line, so that the compiler does not pair an inlined `free` with a `new`.
+[[gnu::noinline]] void *operator new(std::size_t size, const std::nothrow_t &) noexcept {
+    ++allocations;
+    return std::malloc(size);
+}
+
+[[gnu::noinline]] void *operator new(std::size_t size) {
+    void *memory = operator new(size, std::nothrow);
+    return memory ? memory : throw std::bad_alloc();
+}
+
+[[gnu::noinline]] void operator delete(void *memory) noexcept { std::free(memory); }
+[[gnu::noinline]] void operator delete(void *memory, std::size_t) noexcept { std::free(memory); }
 
 namespace kemro {
 namespace {
@@ -100,18 +123,22 @@ void timeKeys(benchmark::State &state, const std::array<std::pair<Key, bool>, si
               Send send) {
     std::vector<double> samples;
     samples.reserve(1 << 20);
+    std::uint64_t allocated = 0;
     for (auto _ : state) {
         for (const auto &[key, release] : keys) {
+            const auto before = allocations;
             const auto start = std::chrono::steady_clock::now();
             send(key, release);
-            samples.push_back(
-                std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start)
-                    .count());
+            const auto end = std::chrono::steady_clock::now();
+            allocated += allocations - before;
+            samples.push_back(std::chrono::duration<double, std::nano>(end - start).count());
         }
     }
     std::ranges::sort(samples);
     state.counters["median_ns"] = samples[samples.size() / 2];
     state.counters["p99_ns"] = samples[samples.size() * 99 / 100];
+    state.counters["allocs_per_key"] =
+        static_cast<double>(allocated) / static_cast<double>(samples.size());
     state.counters["keys_per_s"] =
         benchmark::Counter(static_cast<double>(samples.size()), benchmark::Counter::kIsRate);
     state.SetItemsProcessed(static_cast<std::int64_t>(samples.size()));
@@ -143,6 +170,35 @@ void BM_KeyToEngineDirectly(benchmark::State &state) {
     });
 }
 BENCHMARK(BM_KeyToEngineDirectly);
+
+// A key that the test engine looks at and leaves, with nothing typed: what the road costs alone.
+const std::array<std::pair<Key, bool>, 2> untakenRound = {{
+    {Key("F1"), false},
+    {Key("F1"), true},
+}};
+
+void BM_UntakenKeyThroughPipeline(benchmark::State &state) {
+    Pipeline pipeline(static_cast<int>(state.range(0)));
+    auto *ic = pipeline.ic.get();
+    timeKeys(state, untakenRound, [ic](const Key &key, bool release) {
+        KeyEvent event(ic, key, release);
+        benchmark::DoNotOptimize(ic->keyEvent(event));
+    });
+}
+BENCHMARK(BM_UntakenKeyThroughPipeline)->Arg(1)->Arg(10'000);
+
+void BM_UntakenKeyToEngineDirectly(benchmark::State &state) {
+    Pipeline pipeline(1);
+    auto *ic = pipeline.ic.get();
+    auto *engine = pipeline.instance->inputMethodEngine("test-im");
+    const auto *entry = pipeline.instance->inputMethodManager().entry("test-im");
+    timeKeys(state, untakenRound, [ic, engine, entry](const Key &key, bool release) {
+        KeyEvent event(ic, key, release);
+        engine->keyEvent(*entry, event);
+        benchmark::DoNotOptimize(event.isAccepted());
+    });
+}
+BENCHMARK(BM_UntakenKeyToEngineDirectly);
 
 // The client's y, which the German layout types as z.
 const std::array<std::pair<Key, bool>, 2> germanRound = {{

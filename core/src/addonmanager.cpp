@@ -112,6 +112,7 @@ public:
     Instance *instance = nullptr;
     EventLoop *eventLoop = nullptr;
     std::int64_t timestamp = 0;
+    std::uint64_t generation = 0;
     const SemanticVersion version;
     std::unordered_map<std::string, std::vector<std::string>> addonOptions;
 };
@@ -220,6 +221,7 @@ bool AddonManagerPrivate::tryLoad(Addon &addon) {
     case DependencyCheck::Satisfied:
         loadWithLoader(addon);
         if (addon.isLoaded()) {
+            ++generation;
             loadOrder.push_back(name);
         }
         return true;
@@ -315,6 +317,7 @@ void AddonManager::unload() {
         KEMRO_LOG(Info) << "Unloading addon " << *name;
         // Out of the map before it is destroyed, so that its destructor finds a consistent one.
         auto record = d_->addons.extract(*name);
+        ++d_->generation;
     }
     d_->loadOrder.clear();
     d_->requested.clear();
@@ -354,6 +357,8 @@ AddonInstance *AddonManager::lookupAddon(const std::string &name) const {
 }
 
 const std::vector<std::string> &AddonManager::loadedAddonNames() const { return d_->loadOrder; }
+
+std::uint64_t AddonManager::generation() const { return d_->generation; }
 
 std::unordered_set<std::string> AddonManager::addonNames(AddonCategory category) const {
     std::unordered_set<std::string> names;

@@ -1,16 +1,15 @@
 #include <kemro/core/globalconfig.h>
 
+#include "translation.h"
+
 #include <kemro/config/configuration.h>
 #include <kemro/config/iniparser.h>
 #include <kemro/config/option.h>
-#include <kemro/utils/i18n.h>
 #include <kemro/utils/standardpath.h>
 
 namespace kemro {
 namespace impl {
 namespace {
-
-std::string tr(const char *message) { return translateDomain(frameworkDomain, message); }
 
 using enum KeyConstrainFlag;
 

@@ -4,7 +4,6 @@
 #include "focusgroupprivate.h"
 #include "inputcontextprivate.h"
 #include "keytrace.h"
-#include "nopreeditprograms.h"
 
 #include <kemro/core/focusgroup.h>
 #include <kemro/core/inputcontext.h>
@@ -21,16 +20,18 @@ namespace {
 
 constexpr CapabilityFlags preeditFlags{CapabilityFlag::Preedit, CapabilityFlag::FormattedPreedit};
 
-bool initialPreeditSwitch(const InputContextManager &manager, const std::string &program) {
-    return manager.isPreeditEnabledByDefault() && !isNoPreeditProgram(program);
-}
-
 } // namespace
 
 InputContextPrivate::InputContextPrivate(InputContext *owner, InputContextManager &manager,
                                          const std::string &program)
-    : owner(owner), manager(manager), inputPanel(owner), statusArea(owner), program(program),
-      isPreeditEnabled(initialPreeditSwitch(manager, program)) {}
+    : owner(owner), manager(manager), inputPanel(owner), program(program) {}
+
+StatusArea &InputContextPrivate::statusAreaOf() const {
+    if (!statusArea) {
+        statusArea.emplace(owner);
+    }
+    return *statusArea;
+}
 
 bool InputContextPrivate::post(Event &event) {
     auto *instance = manager.instance();
@@ -308,9 +309,9 @@ InputPanel &InputContext::inputPanel() { return d_->inputPanel; }
 
 const InputPanel &InputContext::inputPanel() const { return d_->inputPanel; }
 
-StatusArea &InputContext::statusArea() { return d_->statusArea; }
+StatusArea &InputContext::statusArea() { return d_->statusAreaOf(); }
 
-const StatusArea &InputContext::statusArea() const { return d_->statusArea; }
+const StatusArea &InputContext::statusArea() const { return d_->statusAreaOf(); }
 
 SurroundingText &InputContext::surroundingText() { return d_->surroundingText; }
 

@@ -2,6 +2,7 @@
 #include "inputcontextprivate.h"
 #include "inputcontextpropertyfactoryprivate.h"
 #include "inputcontextuuid.h"
+#include "nopreeditprograms.h"
 
 #include <kemro/core/focusgroup.h>
 #include <kemro/core/inputcontextmanager.h>
@@ -180,9 +181,16 @@ void InputContextManager::registerInputContext(InputContext &context) {
             break;
         }
     }
-    if (!ic.program.empty()) {
-        d_->programMap[ic.program].insert(&context);
+    if (ic.program.empty()) {
+        ic.noPreeditProgram = isNoPreeditProgram(ic.program);
+    } else {
+        // The contexts of one program share the answer, which takes a regular expression.
+        auto &same = d_->programMap[ic.program];
+        ic.noPreeditProgram =
+            same.empty() ? isNoPreeditProgram(ic.program) : (*same.begin())->d_->noPreeditProgram;
+        same.insert(&context);
     }
+    ic.isPreeditEnabled = d_->preeditEnabledByDefault && !ic.noPreeditProgram;
     try {
         d_->createProperties(ic);
     } catch (...) {

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,19 +59,25 @@ public:
     /// Takes the context out of its manager and group without a word: for a front end that
     /// deleted its context without `destroy`.
     void leaveSilently();
+    /// Made on first use: most contexts never show a status area, and it is the largest part of
+    /// a context.
+    StatusArea &statusAreaOf() const;
 
     InputContext *owner;
     InputContextManager &manager;
     FocusGroup *group = nullptr;
     // The panels go after everything below: the queue and the properties may name them.
     InputPanel inputPanel;
-    StatusArea statusArea;
+    mutable std::optional<StatusArea> statusArea;
     bool hasFocus = false;
     bool clientControlVirtualkeyboardShow = false;
     bool clientControlVirtualkeyboardHide = false;
     std::string program;
+    /// The program is one that types without preedit; the manager works it out once for the
+    /// contexts of one program.
+    bool noPreeditProgram = false;
     CapabilityFlags capabilityFlags;
-    bool isPreeditEnabled;
+    bool isPreeditEnabled = false;
     SurroundingText surroundingText;
     Rect cursorRect;
     double scale = 1.0;

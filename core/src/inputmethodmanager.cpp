@@ -22,16 +22,21 @@ void InputMethodManager::load(const BuildGroupCallback &buildDefaultGroup) {
     emit<CurrentGroupAboutToChange>(d_->currentName());
     d_->collectEntries();
     d_->readProfile(buildDefaultGroup);
+    ++d_->generation;
     emit<CurrentGroupChanged>(d_->currentName());
 }
 
 void InputMethodManager::reset(const BuildGroupCallback &buildDefaultGroup) {
     emit<CurrentGroupAboutToChange>(d_->currentName());
     d_->buildDefaultGroup(buildDefaultGroup);
+    ++d_->generation;
     emit<CurrentGroupChanged>(d_->currentName());
 }
 
-void InputMethodManager::refresh() { d_->collectEntries(); }
+void InputMethodManager::refresh() {
+    d_->collectEntries();
+    ++d_->generation;
+}
 
 bool InputMethodManager::save() {
     // Before `load` there are no groups, and saving would replace the user's with nothing.
@@ -71,6 +76,8 @@ bool InputMethodManager::foreachEntries(
     return std::ranges::all_of(d_->entries,
                                [&](const auto &item) { return callback(item.second); });
 }
+
+std::uint64_t InputMethodManager::generation() const { return d_->generation; }
 
 bool InputMethodManager::checkUpdate() const {
     return StandardPath::global().timestamp(StandardPath::Type::PkgData, "inputmethod") >

@@ -108,6 +108,7 @@ void InputMethodManager::setCurrentGroup(const std::string &name) {
     }
     emit<CurrentGroupAboutToChange>(order.front());
     order.splice(order.begin(), order, found);
+    ++d_->generation;
     emit<CurrentGroupChanged>(name);
 }
 
@@ -119,6 +120,7 @@ void InputMethodManager::enumerateGroupTo(const std::string &name) {
     }
     emit<CurrentGroupAboutToChange>(order.front());
     order.splice(order.end(), order, order.begin(), found);
+    ++d_->generation;
     emit<CurrentGroupChanged>(name);
 }
 
@@ -133,6 +135,7 @@ void InputMethodManager::enumerateGroup(bool forward) {
     } else {
         order.splice(order.begin(), order, std::prev(order.end()));
     }
+    ++d_->generation;
     emit<CurrentGroupChanged>(order.front());
 }
 
@@ -140,6 +143,7 @@ void InputMethodManager::setDefaultInputMethod(const std::string &name) {
     const auto found = d_->groups.find(d_->currentName());
     if (found != d_->groups.end()) {
         found->second.setDefaultInputMethod(name);
+        ++d_->generation;
     }
 }
 
@@ -156,6 +160,7 @@ void InputMethodManager::setGroup(InputMethodGroup group) {
                   [&](const InputMethodGroupItem &item) { return !d_->hasEntry(item.name()); });
     group.setDefaultInputMethod(std::string(group.defaultInputMethod()));
     stored->second = std::move(group);
+    ++d_->generation;
     if (isCurrent) {
         emit<CurrentGroupChanged>(stored->first);
     }
@@ -171,6 +176,7 @@ void InputMethodManager::addEmptyGroup(const std::string &name) {
     group.setDefaultLayout(hasLayout ? current->second.defaultLayout() : fallbackLayout);
     d_->groups.emplace(name, std::move(group));
     d_->groupOrder.push_back(name);
+    ++d_->generation;
     d_->emitUnlessBuilding<GroupAdded>(name);
 }
 
@@ -187,6 +193,7 @@ void InputMethodManager::removeGroup(const std::string &groupName) {
     d_->groups.erase(name);
     // Every mention goes: the order may repeat a name, and a name left behind would have no group.
     d_->groupOrder.remove(name);
+    ++d_->generation;
     if (isCurrent) {
         emit<CurrentGroupChanged>(d_->currentName());
     }
@@ -198,6 +205,7 @@ void InputMethodManager::setGroupOrder(const std::vector<std::string> &groups) {
         throw std::runtime_error("Called not within building group");
     }
     d_->applyOrder(groups);
+    ++d_->generation;
 }
 
 } // namespace kemro

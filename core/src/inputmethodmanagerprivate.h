@@ -53,6 +53,8 @@ public:
     InputMethodGroupMap groups;
     std::unordered_map<std::string, InputMethodEntry> entries;
     std::int64_t timestamp = 0;
+    /// Counted up after each change, before it is announced as done.
+    std::uint64_t generation = 0;
 };
 
 } // namespace kemro

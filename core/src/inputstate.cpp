@@ -30,6 +30,7 @@ InputState::~InputState() = default;
 void InputState::setActive(bool active) {
     if (active_ != active) {
         active_ = active;
+        ++localChanges_;
         ic_->updateProperty(&instance_->inputStateFactory);
     }
 }
@@ -37,8 +38,14 @@ void InputState::setActive(bool active) {
 void InputState::setLocalIM(const std::string &name) {
     if (localInputMethod_ != name) {
         localInputMethod_ = name;
+        ++localChanges_;
         ic_->updateProperty(&instance_->inputStateFactory);
     }
+}
+
+void InputState::setDeactivating(const std::string &name) {
+    deactivating_ = name;
+    ++localChanges_;
 }
 
 void InputState::reset() {
@@ -50,14 +57,17 @@ void InputState::reset() {
 }
 
 xkb_state *InputState::customXkbState(bool refresh) {
-    const auto *group = instance_->currentGroup();
-    if (!group) {
+    const auto &resolution = instance_->resolve(ic_);
+    // What `customState` answers without making a state needs no copy of the display's name.
+    if (resolution.layout.empty() || resolution.layout == resolution.defaultLayout) {
         xkb_.resetXkbState();
         return nullptr;
     }
-    const auto inputMethod = instance_->owner->inputMethod(ic_);
-    return xkb_.customState(customLayoutFor(group->layoutFor(inputMethod), inputMethod),
-                            group->defaultLayout(), instance_->keyboard, ic_->display(), refresh);
+    if (!refresh && resolution.layout == xkb_.customLayout()) {
+        return xkb_.customState();
+    }
+    return xkb_.customState(resolution.layout, resolution.defaultLayout, instance_->keyboard,
+                            ic_->display(), refresh);
 }
 
 void InputState::copyTo(InputContextProperty *other) {
@@ -66,14 +76,18 @@ void InputState::copyTo(InputContextProperty *other) {
         return;
     }
     if (!target->ic_->hasFocus()) {
-        target->active_ = active_;
-        target->localInputMethod_ = localInputMethod_;
+        target->takeChoices(*this);
         return;
     }
     KEMRO_LOG(Debug) << "Sync state to focused ic: " << target->ic_->program();
-    CheckInputMethodChanged guard(target->ic_, instance_->owner);
-    target->active_ = active_;
-    target->localInputMethod_ = localInputMethod_;
+    CheckInputMethodChanged guard(target->ic_, *instance_);
+    target->takeChoices(*this);
+}
+
+void InputState::takeChoices(const InputState &other) {
+    active_ = other.active_;
+    localInputMethod_ = other.localInputMethod_;
+    ++localChanges_;
 }
 
 void InputState::showInputMethodInformation(const std::string &text) {
@@ -106,9 +120,12 @@ void InputState::hideInputMethodInfo() {
     }
 }
 
-CheckInputMethodChanged::CheckInputMethodChanged(InputContext *ic, Instance *instance)
-    : instance_(instance), ic_(ic->watch()), inputMethod_(instance->inputMethod(ic)) {
-    auto *state = instance->privateData()->inputState(ic);
+CheckInputMethodChanged::CheckInputMethodChanged(InputContext *ic, InstancePrivate &instance)
+    : instance_(instance), ic_(ic->watch()) {
+    const auto &resolved = instance.resolve(ic);
+    inputMethod_ = resolved.name;
+    generation_ = resolved.generation;
+    auto *state = instance.inputState(ic);
     if (!state || state->pendingCheck) {
         ic_.unwatch();
         return;
@@ -121,12 +138,14 @@ CheckInputMethodChanged::~CheckInputMethodChanged() {
     if (!ic) {
         return;
     }
-    if (auto *state = instance_->privateData()->inputState(ic)) {
+    if (auto *state = instance_.inputState(ic)) {
         state->pendingCheck = nullptr;
     }
-    if (!ignore_ && instance_->inputMethod(ic) != inputMethod_) {
+    // The same generation is the same input method; another may still name the same one.
+    if (const auto &resolved = instance_.resolve(ic);
+        !ignore_ && resolved.generation != generation_ && resolved.name != inputMethod_) {
         InputContextSwitchInputMethodEvent event(reason_, inputMethod_, ic);
-        instance_->postEvent(event);
+        instance_.postEvent(event);
     }
 }
 

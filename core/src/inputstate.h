@@ -12,6 +12,7 @@
 #include <kemro/utils/trackableobject.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -19,8 +20,34 @@ namespace kemro {
 
 class CheckInputMethodChanged;
 class InputContext;
-class Instance;
+class InputMethodEngine;
+class InputMethodEntry;
 class InstancePrivate;
+
+/// Which input method a context types with, as worked out the last time what decides it changed.
+struct ResolvedInputMethod {
+    std::string name;
+    const InputMethodEntry *entry = nullptr;
+    /// Looked up on first need, since that loads the engine's addon.
+    InputMethodEngine *engine = nullptr;
+    bool engineLookedUp = false;
+    /// The layout that the input method asks for in the current group, and the group's own.
+    std::string layout;
+    std::string defaultLayout;
+    /// Different after every resolution that found what decides it changed.
+    std::uint64_t generation = 0;
+};
+
+/// What decides the resolution: the entries and groups, the loaded addons, whether the field
+/// takes only a keyboard layout, and the context's own choices.
+struct ResolutionInputs {
+    std::uint64_t inputMethods = 0;
+    std::uint64_t addons = 0;
+    std::uint64_t local = 0;
+    bool keyboardOnly = false;
+
+    bool operator==(const ResolutionInputs &) const = default;
+};
 
 class InputState : public InputContextProperty {
 public:
@@ -36,6 +63,11 @@ public:
     void setActive(bool active);
     const std::string &localInputMethod() const { return localInputMethod_; }
     void setLocalIM(const std::string &name);
+    /// Names the input method while its engine is being deactivated; "" otherwise.
+    const std::string &deactivating() const { return deactivating_; }
+    void setDeactivating(const std::string &name);
+    /// Counts the changes of the active flag, the context's own input method and `deactivating`.
+    std::uint64_t localChanges() const { return localChanges_; }
     /// Forgets the hotkey and Compose bookkeeping of the keys typed so far.
     void reset();
 
@@ -61,11 +93,18 @@ public:
     std::size_t groupCursor = 0;
     std::string lastActivated;
     bool lastSwitchAltTrigger = false;
-    /// Names the input method while its engine is being deactivated.
-    std::string deactivating;
+    /// Kept by `InstancePrivate::resolve`.
+    ResolvedInputMethod resolved;
+    ResolutionInputs resolvedFrom;
 
 private:
+    /// What travels to a context that shares the state.
+    void takeChoices(const InputState &other);
+
+    std::string deactivating_;
     std::string localInputMethod_;
+    /// Starts above the inputs that nothing resolved yet.
+    std::uint64_t localChanges_ = 1;
     InstancePrivate *instance_;
     InputContext *ic_;
     XkbContextState xkb_;
@@ -79,7 +118,7 @@ private:
 /// Guards opened inside it for the same context do nothing.
 class CheckInputMethodChanged {
 public:
-    CheckInputMethodChanged(InputContext *ic, Instance *instance);
+    CheckInputMethodChanged(InputContext *ic, InstancePrivate &instance);
     ~CheckInputMethodChanged();
 
     CheckInputMethodChanged(const CheckInputMethodChanged &) = delete;
@@ -90,9 +129,10 @@ public:
     void ignore() { ignore_ = true; }
 
 private:
-    Instance *instance_;
+    InstancePrivate &instance_;
     TrackableObjectReference<InputContext> ic_;
     std::string inputMethod_;
+    std::uint64_t generation_;
     InputMethodSwitchedReason reason_ = InputMethodSwitchedReason::Other;
     bool ignore_ = false;
 };

@@ -74,7 +74,8 @@ const char *InstanceQuietQuit::what() const noexcept { return "quiet quit"; }
 
 InstancePrivate::InstancePrivate(Instance *owner)
     : owner(owner), idleSince(now(CLOCK_MONOTONIC)),
-      inputStateFactory([this](InputContext &ic) { return new InputState(this, &ic); }) {}
+      inputStateFactory([this](InputContext &ic) { return new InputState(this, &ic); }),
+      stateless(std::make_unique<ResolvedInputMethod>()) {}
 
 std::pair<std::unordered_set<std::string>, std::unordered_set<std::string>>
 InstancePrivate::overrideAddons() {
@@ -282,19 +283,15 @@ InputContext *Instance::lastFocusedInputContext() {
 }
 
 InputMethodEngine *Instance::inputMethodEngine(InputContext *ic) {
-    return inputMethodEngine(inputMethod(ic));
+    return d_->inputMethodEngine(ic);
 }
 
 InputMethodEngine *Instance::inputMethodEngine(const std::string &name) {
-    const auto *entry = d_->entry(name);
-    if (!entry) {
-        return nullptr;
-    }
-    return dynamic_cast<InputMethodEngine *>(d_->addonManager.addon(entry->addon(), true));
+    return d_->inputMethodEngine(name);
 }
 
 const InputMethodEntry *Instance::inputMethodEntry(InputContext *ic) {
-    return d_->entry(inputMethod(ic));
+    return d_->inputMethodEntry(ic);
 }
 
 std::string Instance::addonForInputMethod(const std::string &name) {

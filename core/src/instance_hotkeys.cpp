@@ -5,12 +5,14 @@
 #include "hotkeys.h"
 #include "inputstate.h"
 #include "instanceprivate.h"
+#include "translation.h"
 
 #include <kemro/core/inputcontext.h>
-#include <kemro/utils/i18n.h>
 #include <kemro/utils/log.h>
 
 #include <fmt/format.h>
+
+#include <optional>
 
 namespace kemro {
 
@@ -20,52 +22,52 @@ constexpr const char *groupTipId = "enumerate-group";
 constexpr const char *groupTipIcon = "input-keyboard";
 constexpr int groupTipTimeoutMs = 3000;
 
-std::string tr(const char *message) { return translateDomain(frameworkDomain, message); }
-
-/// What the hotkeys of one key event of a context do on the instance.
+/// What the hotkeys of one key event of a context do on the instance. Whatever they switch is
+/// reported once, when the change guard closes; it opens only once a hotkey acts, so that the
+/// other keys pay nothing for it.
 class HotkeyActions {
 public:
-    HotkeyActions(InstancePrivate &d, InputContext *ic, const InputState &state,
-                  CheckInputMethodChanged &guard)
-        : d_(d), q_(*d.owner), ic_(ic), state_(state), guard_(guard) {}
+    HotkeyActions(InstancePrivate &d, InputContext *ic, const InputState &state)
+        : d_(d), ic_(ic), state_(state) {}
 
     bool usable(Hotkey hotkey) const {
         switch (hotkey) {
         case Hotkey::Trigger:
-            return q_.canTrigger();
+            return d_.canTrigger();
         case Hotkey::AltTrigger:
-            return q_.canAltTrigger(ic_);
+            return d_.canAltTrigger(ic_);
         case Hotkey::Activate:
-            return q_.canTrigger() && !state_.isActive();
+            return d_.canTrigger() && !state_.isActive();
         case Hotkey::Deactivate:
-            return q_.canTrigger() && state_.isActive();
+            return d_.canTrigger() && state_.isActive();
         case Hotkey::EnumerateForward:
         case Hotkey::EnumerateBackward:
-            return q_.canEnumerate(ic_);
+            return d_.canEnumerate(ic_);
         case Hotkey::GroupForward:
         case Hotkey::GroupBackward:
-            return q_.canChangeGroup();
+            return d_.canChangeGroup();
         }
         return false;
     }
 
     void run(Hotkey hotkey, const Key &key, bool allReleased) {
+        openGuard();
         switch (hotkey) {
         case Hotkey::Trigger:
-            q_.trigger(ic_, allReleased);
+            d_.trigger(ic_, allReleased);
             break;
         case Hotkey::AltTrigger:
-            q_.altTrigger(ic_);
+            d_.altTrigger(ic_);
             break;
         case Hotkey::Activate:
-            q_.activate(ic_);
+            d_.makeActive(ic_, true, InputMethodSwitchedReason::Activate);
             break;
         case Hotkey::Deactivate:
-            q_.deactivate(ic_);
+            d_.makeActive(ic_, false, InputMethodSwitchedReason::Deactivate);
             break;
         case Hotkey::EnumerateForward:
         case Hotkey::EnumerateBackward:
-            q_.enumerate(ic_, hotkey == Hotkey::EnumerateForward);
+            d_.enumerate(ic_, hotkey == Hotkey::EnumerateForward);
             break;
         case Hotkey::GroupForward:
         case Hotkey::GroupBackward:
@@ -76,16 +78,22 @@ public:
 
     void acceptGroupChange(const Key &lastHotkey) {
         // The group handlers hand the focused contexts over themselves.
-        guard_.ignore();
+        openGuard().ignore();
         d_.acceptGroupChange(lastHotkey, ic_);
     }
 
 private:
+    CheckInputMethodChanged &openGuard() {
+        if (!guard_) {
+            guard_.emplace(ic_, d_);
+        }
+        return *guard_;
+    }
+
     InstancePrivate &d_;
-    Instance &q_;
     InputContext *ic_;
     const InputState &state_;
-    CheckInputMethodChanged &guard_;
+    std::optional<CheckInputMethodChanged> guard_;
 };
 
 } // namespace
@@ -96,9 +104,7 @@ void InstancePrivate::handleSwitchingHotkeys(KeyEvent &event) {
     if (!state) {
         return;
     }
-    // Whatever the hotkeys switch is reported once, when the guard closes.
-    CheckInputMethodChanged guard(ic, owner);
-    HotkeyActions actions(*this, ic, *state, guard);
+    HotkeyActions actions(*this, ic, *state);
     watchHotkeys(event, globalConfig, *state, actions);
 }
 
@@ -150,8 +156,8 @@ void InstancePrivate::connectGroupSignals() {
 void InstancePrivate::groupAboutToChange(const std::string &lastGroupName) {
     icManager.foreachFocused([this](InputContext *ic) {
         InputContextSwitchInputMethodEvent event(InputMethodSwitchedReason::GroupChange,
-                                                 owner->inputMethod(ic), ic);
-        owner->deactivateInputMethod(event);
+                                                 inputMethod(ic), ic);
+        deactivateInputMethod(event);
         return true;
     });
     lastGroup = lastGroupName;
@@ -162,7 +168,7 @@ void InstancePrivate::groupAboutToChange(const std::string &lastGroupName) {
 void InstancePrivate::groupChanged(const std::string &groupName) {
     icManager.foreachFocused([this](InputContext *ic) {
         InputContextSwitchInputMethodEvent event(InputMethodSwitchedReason::GroupChange, "", ic);
-        owner->activateInputMethod(event);
+        activateInputMethod(event);
         return true;
     });
     InputMethodGroupChangedEvent event;

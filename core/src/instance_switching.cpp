@@ -3,11 +3,11 @@
 
 #include "inputstate.h"
 #include "instanceprivate.h"
+#include "translation.h"
 
 #include <kemro/core/inputcontext.h>
 #include <kemro/core/inputmethodengine.h>
 #include <kemro/core/statusarea.h>
-#include <kemro/utils/i18n.h>
 #include <kemro/utils/log.h>
 
 #include <fmt/format.h>
@@ -26,8 +26,6 @@ bool groupContains(const InputMethodGroup &group, const std::string &name) {
                                [&name](const auto &item) { return item.name() == name; });
 }
 
-std::string tr(const char *message) { return translateDomain(frameworkDomain, message); }
-
 } // namespace
 
 const InputMethodGroup *InstancePrivate::currentGroup() const {
@@ -40,25 +38,13 @@ const std::vector<InputMethodGroupItem> &InstancePrivate::currentItems() const {
     return group ? group->inputMethodList() : noItems;
 }
 
-bool InstancePrivate::makeActive(InputContext *ic, bool active, InputMethodSwitchedReason reason) {
-    auto *state = inputState(ic);
-    if (!state || !groupHolds(2)) {
-        return false;
-    }
-    if (state->isActive() != active) {
-        state->setActive(active);
-        setSwitchReason(*state, reason);
-    }
-    return true;
-}
-
 bool InstancePrivate::groupHolds(std::size_t count) const { return currentItems().size() >= count; }
 
 void InstancePrivate::withFocusedGuards(const std::function<void()> &work) {
     // Closed last made first, as a stack of scopes would be.
     std::list<CheckInputMethodChanged> guards;
     icManager.foreachFocused([this, &guards](InputContext *ic) {
-        guards.emplace_back(ic, owner);
+        guards.emplace_back(ic, *this);
         return true;
     });
     work();
@@ -67,23 +53,25 @@ void InstancePrivate::withFocusedGuards(const std::function<void()> &work) {
     }
 }
 
-std::string Instance::inputMethod(InputContext *ic) {
-    auto &d = *d_;
-    auto *state = d.inputState(ic);
-    if (state && !state->deactivating.empty()) {
-        return state->deactivating;
-    }
-    const auto *group = d.currentGroup();
+bool InstancePrivate::keyboardOnly(InputContext *ic) const {
     const auto flags = ic->capabilityFlags();
-    if (flags.test(CapabilityFlag::DisableInputMethod) ||
-        (flags.test(CapabilityFlag::Password) && !d.globalConfig.allowInputMethodForPassword())) {
+    return flags.test(CapabilityFlag::DisableInputMethod) ||
+           (flags.test(CapabilityFlag::Password) && !globalConfig.allowInputMethodForPassword());
+}
+
+std::string InstancePrivate::chooseInputMethod(const InputState *state, bool keyboardOnly) const {
+    if (state && !state->deactivating().empty()) {
+        return state->deactivating();
+    }
+    const auto *group = currentGroup();
+    if (keyboardOnly) {
         if (group) {
-            if (const auto *entry = d.entry("keyboard-" + group->defaultLayout())) {
-                return entry->uniqueName();
+            if (const auto *layout = entry("keyboard-" + group->defaultLayout())) {
+                return layout->uniqueName();
             }
         }
-        const auto *entry = d.entry("keyboard-us");
-        return entry ? entry->uniqueName() : std::string();
+        const auto *fallback = entry("keyboard-us");
+        return fallback ? fallback->uniqueName() : std::string();
     }
     if (!group || group->inputMethodList().empty()) {
         return {};
@@ -98,108 +86,114 @@ std::string Instance::inputMethod(InputContext *ic) {
     return group->inputMethodList().front().name();
 }
 
-bool Instance::canTrigger() const { return d_->groupHolds(2); }
+ResolvedInputMethod &InstancePrivate::resolveForChange(InputContext *ic) {
+    auto *state = inputState(ic);
+    const ResolutionInputs inputs{imManager.generation(), addonManager.generation(),
+                                  state ? state->localChanges() : 0, keyboardOnly(ic)};
+    if (state && state->resolvedFrom == inputs) {
+        return state->resolved;
+    }
+    auto &resolved = state ? state->resolved : *stateless;
+    resolved.name = chooseInputMethod(state, inputs.keyboardOnly);
+    resolved.entry = entry(resolved.name);
+    resolved.engine = nullptr;
+    resolved.engineLookedUp = false;
+    const auto *group = currentGroup();
+    resolved.layout =
+        group ? customLayoutFor(group->layoutFor(resolved.name), resolved.name) : std::string();
+    resolved.defaultLayout = group ? group->defaultLayout() : std::string();
+    resolved.generation = ++resolutions;
+    if (state) {
+        state->resolvedFrom = inputs;
+    }
+    return resolved;
+}
 
-bool Instance::canAltTrigger(InputContext *ic) const {
+const ResolvedInputMethod &InstancePrivate::resolve(InputContext *ic) {
+    return resolveForChange(ic);
+}
+
+const std::string &InstancePrivate::inputMethod(InputContext *ic) { return resolve(ic).name; }
+
+const InputMethodEntry *InstancePrivate::inputMethodEntry(InputContext *ic) {
+    return resolve(ic).entry;
+}
+
+InputMethodEngine *InstancePrivate::inputMethodEngine(InputContext *ic) {
+    return engineOf(ic).engine;
+}
+
+InputMethodEngine *InstancePrivate::inputMethodEngine(const std::string &name) {
+    const auto *found = entry(name);
+    if (!found) {
+        return nullptr;
+    }
+    return dynamic_cast<InputMethodEngine *>(addonManager.addon(found->addon(), true));
+}
+
+EngineOfContext InstancePrivate::engineOf(InputContext *ic) {
+    for (;;) {
+        auto &resolved = resolveForChange(ic);
+        if (resolved.engineLookedUp || !resolved.entry) {
+            return {resolved.entry, resolved.engine};
+        }
+        const auto loads = addonManager.generation();
+        auto *engine =
+            dynamic_cast<InputMethodEngine *>(addonManager.addon(resolved.entry->addon(), true));
+        // A load may have changed what decides the input method: then it is worked out again.
+        if (addonManager.generation() == loads) {
+            resolved.engine = engine;
+            resolved.engineLookedUp = true;
+            return {resolved.entry, engine};
+        }
+    }
+}
+
+InputMethodEngine *InstancePrivate::loadedEngine(InputContext *ic) {
+    const auto &resolved = resolve(ic);
+    if (resolved.engineLookedUp || !resolved.entry) {
+        return resolved.engine;
+    }
+    return dynamic_cast<InputMethodEngine *>(addonManager.lookupAddon(resolved.entry->addon()));
+}
+
+bool InstancePrivate::canTrigger() const { return groupHolds(2); }
+
+bool InstancePrivate::canAltTrigger(InputContext *ic) const {
     if (!canTrigger()) {
         return false;
     }
-    const auto *state = d_->inputState(ic);
+    const auto *state = inputState(ic);
     return state && (state->isActive() || state->lastSwitchAltTrigger);
 }
 
-bool Instance::canEnumerate(InputContext *ic) const {
+bool InstancePrivate::canEnumerate(InputContext *ic) const {
     if (!canTrigger()) {
         return false;
     }
-    if (!d_->globalConfig.enumerateSkipFirst()) {
+    if (!globalConfig.enumerateSkipFirst()) {
         return true;
     }
-    const auto *state = d_->inputState(ic);
-    return state && state->isActive() && d_->groupHolds(3);
+    const auto *state = inputState(ic);
+    return state && state->isActive() && groupHolds(3);
 }
 
-bool Instance::canChangeGroup() const { return d_->imManager.groupCount() > 1; }
+bool InstancePrivate::canChangeGroup() const { return imManager.groupCount() > 1; }
 
-int Instance::state() {
-    auto *ic = mostRecentInputContext();
-    if (!ic) {
-        return 0;
+bool InstancePrivate::makeActive(InputContext *ic, bool active, InputMethodSwitchedReason reason) {
+    auto *state = inputState(ic);
+    if (!state || !groupHolds(2)) {
+        return false;
     }
-    const auto *state = d_->inputState(ic);
-    return state && state->isActive() ? 2 : 1;
-}
-
-std::string Instance::currentInputMethod() {
-    auto *ic = mostRecentInputContext();
-    if (!ic) {
-        return {};
+    if (state->isActive() != active) {
+        state->setActive(active);
+        setSwitchReason(*state, reason);
     }
-    const auto *entry = inputMethodEntry(ic);
-    return entry ? entry->uniqueName() : std::string();
+    return true;
 }
 
-std::string Instance::inputMethodIcon(InputContext *ic) {
-    const auto *entry = inputMethodEntry(ic);
-    if (!entry) {
-        return "input-keyboard";
-    }
-    if (auto *engine = inputMethodEngine(ic)) {
-        if (auto icon = engine->subModeIcon(*entry, *ic); !icon.empty()) {
-            return icon;
-        }
-    }
-    return entry->icon();
-}
-
-std::string Instance::inputMethodLabel(InputContext *ic) {
-    const auto *entry = inputMethodEntry(ic);
-    if (!entry) {
-        return {};
-    }
-    if (auto *engine = inputMethodEngine(ic)) {
-        if (auto label = engine->subModeLabel(*entry, *ic); !label.empty()) {
-            return label;
-        }
-    }
-    return entry->label();
-}
-
-namespace {
-
-/// Runs `operation` on the most recent context inside a change guard of it.
-template <typename Operation>
-void onMostRecent(Instance &instance, Operation operation) {
-    if (auto *ic = instance.mostRecentInputContext()) {
-        CheckInputMethodChanged guard(ic, &instance);
-        operation(ic);
-    }
-}
-
-} // namespace
-
-void Instance::activate() {
-    onMostRecent(*this, [this](InputContext *ic) { activate(ic); });
-}
-
-bool Instance::activate(InputContext *ic) {
-    return d_->makeActive(ic, true, InputMethodSwitchedReason::Activate);
-}
-
-void Instance::deactivate() {
-    onMostRecent(*this, [this](InputContext *ic) { deactivate(ic); });
-}
-
-bool Instance::deactivate(InputContext *ic) {
-    return d_->makeActive(ic, false, InputMethodSwitchedReason::Deactivate);
-}
-
-void Instance::toggle() {
-    onMostRecent(*this, [this](InputContext *ic) { trigger(ic, true); });
-}
-
-bool Instance::toggle(InputContext *ic, InputMethodSwitchedReason reason) {
-    auto *state = d_->inputState(ic);
+bool InstancePrivate::toggle(InputContext *ic, InputMethodSwitchedReason reason) {
+    auto *state = inputState(ic);
     if (!state || !canTrigger()) {
         return false;
     }
@@ -208,19 +202,18 @@ bool Instance::toggle(InputContext *ic, InputMethodSwitchedReason reason) {
     return true;
 }
 
-bool Instance::trigger(InputContext *ic, bool totallyReleased) {
-    auto *state = d_->inputState(ic);
+bool InstancePrivate::trigger(InputContext *ic, bool totallyReleased) {
+    auto *state = inputState(ic);
     if (!state || !canTrigger()) {
         return false;
     }
-    const auto &config = d_->globalConfig;
     if (totallyReleased) {
         toggle(ic, InputMethodSwitchedReason::Trigger);
         state->triggeredOnce = true;
         return true;
     }
-    if (!config.enumerateWithTriggerKeys() || (state->triggeredOnce && state->isActive()) ||
-        (config.enumerateSkipFirst() && !d_->groupHolds(3))) {
+    if (!globalConfig.enumerateWithTriggerKeys() || (state->triggeredOnce && state->isActive()) ||
+        (globalConfig.enumerateSkipFirst() && !groupHolds(3))) {
         toggle(ic, InputMethodSwitchedReason::Trigger);
     } else {
         enumerate(ic, true);
@@ -229,7 +222,7 @@ bool Instance::trigger(InputContext *ic, bool totallyReleased) {
     return true;
 }
 
-bool Instance::altTrigger(InputContext *ic) {
+bool InstancePrivate::altTrigger(InputContext *ic) {
     if (!canAltTrigger(ic)) {
         return false;
     }
@@ -237,19 +230,14 @@ bool Instance::altTrigger(InputContext *ic) {
     return true;
 }
 
-void Instance::enumerate(bool forward) {
-    onMostRecent(*this, [this, forward](InputContext *ic) { enumerate(ic, forward); });
-}
-
-bool Instance::enumerate(InputContext *ic, bool forward) {
-    auto &d = *d_;
-    auto *state = d.inputState(ic);
-    const bool skipFirst = d.globalConfig.enumerateSkipFirst();
-    if (!state || !canTrigger() || (skipFirst && !d.groupHolds(3))) {
+bool InstancePrivate::enumerate(InputContext *ic, bool forward) {
+    auto *state = inputState(ic);
+    const bool skipFirst = globalConfig.enumerateSkipFirst();
+    if (!state || !canTrigger() || (skipFirst && !groupHolds(3))) {
         return false;
     }
-    const auto &items = d.currentItems();
-    const auto current = inputMethod(ic);
+    const auto &items = currentItems();
+    const auto &current = inputMethod(ic);
     const auto found = std::ranges::find_if(
         items, [&current](const auto &item) { return item.name() == current; });
     if (found == items.end()) {
@@ -263,8 +251,8 @@ bool Instance::enumerate(InputContext *ic, bool forward) {
     }
     if (index != 0) {
         const auto name = items[index].name();
-        d.withFocusedGuards([&d, state, &name] {
-            d.imManager.setDefaultInputMethod(name);
+        withFocusedGuards([this, state, &name] {
+            imManager.setDefaultInputMethod(name);
             state->setActive(true);
             state->setLocalIM({});
         });
@@ -275,28 +263,14 @@ bool Instance::enumerate(InputContext *ic, bool forward) {
     return true;
 }
 
-bool Instance::enumerateGroup(bool forward) {
-    const auto groups = d_->imManager.groups();
-    if (groups.size() < 2) {
-        return false;
-    }
-    d_->imManager.setCurrentGroup(forward ? groups[1] : groups.back());
-    return true;
-}
-
-void Instance::setCurrentInputMethod(const std::string &name) {
-    setCurrentInputMethod(mostRecentInputContext(), name, false);
-}
-
-void Instance::setCurrentInputMethod(InputContext *ic, const std::string &name, bool local) {
-    auto &d = *d_;
-    const auto *group = d.currentGroup();
+void InstancePrivate::setCurrentInputMethod(InputContext *ic, const std::string &name, bool local) {
+    const auto *group = currentGroup();
     if (!canTrigger() || !group || !groupContains(*group, name)) {
         return;
     }
     const bool isFirst = group->inputMethodList().front().name() == name;
-    const auto makeDefault = [&d, &name] {
-        d.withFocusedGuards([&d, &name] { d.imManager.setDefaultInputMethod(name); });
+    const auto makeDefault = [this, &name] {
+        withFocusedGuards([this, &name] { imManager.setDefaultInputMethod(name); });
     };
     if (!ic) {
         if (!local && !isFirst) {
@@ -304,11 +278,11 @@ void Instance::setCurrentInputMethod(InputContext *ic, const std::string &name, 
         }
         return;
     }
-    auto *state = d.inputState(ic);
+    auto *state = inputState(ic);
     if (!state) {
         return;
     }
-    CheckInputMethodChanged guard(ic, this);
+    CheckInputMethodChanged guard(ic, *this);
     if (inputMethod(ic) == name) {
         return;
     }
@@ -326,18 +300,14 @@ void Instance::setCurrentInputMethod(InputContext *ic, const std::string &name, 
     guard.setReason(InputMethodSwitchedReason::Other);
 }
 
-void Instance::resetInputMethodList() {
-    d_->imManager.reset([this](InputMethodManager &manager) { d_->buildDefaultGroup(manager); });
-}
-
-void Instance::activateInputMethod(InputContextEvent &event) {
+void InstancePrivate::activateInputMethod(InputContextEvent &event) {
     KEMRO_LOG(Debug) << "Instance::activateInputMethod";
     auto *ic = event.inputContext();
     const auto *entry = inputMethodEntry(ic);
     if (!entry) {
         return;
     }
-    auto *state = d_->inputState(ic);
+    auto *state = inputState(ic);
     const auto name = entry->uniqueName();
     if (state) {
         KEMRO_LOG(Debug) << "Activate: "
@@ -348,63 +318,59 @@ void Instance::activateInputMethod(InputContextEvent &event) {
     if (!engine) {
         return;
     }
-    d_->refreshCustomLayout(ic);
+    refreshCustomLayout(ic);
     ic->statusArea().clearGroup(StatusGroup::InputMethod);
     engine->activate(*entry, event);
     InputMethodActivatedEvent activated(name, ic);
     postEvent(activated);
 }
 
-void Instance::deactivateInputMethod(InputContextEvent &event) {
+void InstancePrivate::deactivateInputMethod(InputContextEvent &event) {
     KEMRO_LOG(Debug) << "Instance::deactivateInputMethod event_type="
                      << static_cast<std::uint32_t>(event.type());
     auto *ic = event.inputContext();
-    const InputMethodEntry *entry = nullptr;
+    const InputMethodEntry *leaving = nullptr;
     if (event.type() == EventType::InputContextSwitchInputMethod) {
         const auto &switched = static_cast<const InputContextSwitchInputMethodEvent &>(event);
         KEMRO_LOG(Debug) << "Switch reason: " << static_cast<std::uint32_t>(switched.reason());
         KEMRO_LOG(Debug) << "Old Input method: " << switched.oldInputMethod();
-        entry = d_->entry(switched.oldInputMethod());
+        leaving = entry(switched.oldInputMethod());
     } else {
-        entry = inputMethodEntry(ic);
+        leaving = inputMethodEntry(ic);
     }
-    auto *state = d_->inputState(ic);
+    auto *state = inputState(ic);
     InputMethodEngine *engine = nullptr;
-    if (entry) {
+    if (leaving) {
         KEMRO_LOG(Debug) << "Deactivate: "
                          << "[Last]:" << (state ? state->lastActivated : "")
-                         << " [Deactivating]:" << entry->uniqueName();
-        engine = dynamic_cast<InputMethodEngine *>(d_->addonManager.lookupAddon(entry->addon()));
+                         << " [Deactivating]:" << leaving->uniqueName();
+        engine =
+            leaving == inputMethodEntry(ic)
+                ? loadedEngine(ic)
+                : dynamic_cast<InputMethodEngine *>(addonManager.lookupAddon(leaving->addon()));
     }
     if (state) {
         state->lastActivated.clear();
     }
-    if (!entry || !engine) {
+    if (!leaving || !engine) {
         return;
     }
-    const auto name = entry->uniqueName();
+    const auto name = leaving->uniqueName();
     if (state) {
-        state->deactivating = name;
+        state->setDeactivating(name);
     }
-    engine->deactivate(*entry, event);
+    engine->deactivate(*leaving, event);
     if (state) {
-        state->deactivating.clear();
+        state->setDeactivating({});
     }
     InputMethodDeactivatedEvent deactivated(name, ic);
     postEvent(deactivated);
 }
 
-void Instance::showInputMethodInformation(InputContext *ic) {
+void InstancePrivate::announceInputMethod(InputContext *ic) {
     KEMRO_LOG(Debug) << "Input method switched";
-    if (d_->globalConfig.showInputMethodInformation()) {
-        d_->showInputMethodInformation(ic);
-    }
-}
-
-void Instance::showCustomInputMethodInformation(InputContext *ic, const std::string &text) {
-    KEMRO_LOG(Debug) << "Input method switched";
-    if (auto *state = d_->inputState(ic)) {
-        state->showInputMethodInformation(text);
+    if (globalConfig.showInputMethodInformation()) {
+        showInputMethodInformation(ic);
     }
 }
 
@@ -414,13 +380,13 @@ void InstancePrivate::showInputMethodInformation(InputContext *ic) {
         return;
     }
     const bool compact = globalConfig.compactInputMethodInformation();
-    const auto *entry = owner->inputMethodEntry(ic);
-    auto *engine = owner->inputMethodEngine(ic);
+    const auto *shown = inputMethodEntry(ic);
+    auto *engine = inputMethodEngine(ic);
     std::string text;
-    if (entry && engine) {
-        const auto subMode = engine->subMode(*entry, *ic);
-        const auto subModeLabel = engine->subModeLabel(*entry, *ic);
-        const auto &name = compact && !entry->label().empty() ? entry->label() : entry->name();
+    if (shown && engine) {
+        const auto subMode = engine->subMode(*shown, *ic);
+        const auto subModeLabel = engine->subModeLabel(*shown, *ic);
+        const auto &name = compact && !shown->label().empty() ? shown->label() : shown->name();
         if (compact && !subModeLabel.empty()) {
             text = subModeLabel;
         } else if (subMode.empty()) {
@@ -428,8 +394,8 @@ void InstancePrivate::showInputMethodInformation(InputContext *ic) {
         } else {
             text = fmt::format(fmt::runtime(tr("{0} ({1})")), name, subMode);
         }
-    } else if (entry) {
-        text = fmt::format(fmt::runtime(tr("{0} (Not available)")), entry->name());
+    } else if (shown) {
+        text = fmt::format(fmt::runtime(tr("{0} (Not available)")), shown->name());
     } else {
         text = tr("(Not available)");
     }
@@ -438,6 +404,145 @@ void InstancePrivate::showInputMethodInformation(InputContext *ic) {
             fmt::format(fmt::runtime(tr("Group {0}: {1}")), imManager.currentGroup().name(), text);
     }
     state->showInputMethodInformation(text);
+}
+
+// The public face: each forwards, and the forms without a context take the most recent one.
+
+namespace {
+
+/// Runs `operation` on the most recent context inside a change guard of it.
+template <typename Operation>
+void onMostRecent(InstancePrivate &d, Operation operation) {
+    if (auto *ic = d.icManager.mostRecentInputContext()) {
+        CheckInputMethodChanged guard(ic, d);
+        operation(ic);
+    }
+}
+
+} // namespace
+
+const std::string &Instance::inputMethod(InputContext *ic) { return d_->inputMethod(ic); }
+
+bool Instance::canTrigger() const { return d_->canTrigger(); }
+
+bool Instance::canAltTrigger(InputContext *ic) const { return d_->canAltTrigger(ic); }
+
+bool Instance::canEnumerate(InputContext *ic) const { return d_->canEnumerate(ic); }
+
+bool Instance::canChangeGroup() const { return d_->canChangeGroup(); }
+
+int Instance::state() {
+    auto *ic = mostRecentInputContext();
+    if (!ic) {
+        return 0;
+    }
+    const auto *state = d_->inputState(ic);
+    return state && state->isActive() ? 2 : 1;
+}
+
+std::string Instance::currentInputMethod() {
+    auto *ic = mostRecentInputContext();
+    if (!ic) {
+        return {};
+    }
+    const auto *entry = d_->inputMethodEntry(ic);
+    return entry ? entry->uniqueName() : std::string();
+}
+
+std::string Instance::inputMethodIcon(InputContext *ic) {
+    const auto *entry = d_->inputMethodEntry(ic);
+    if (!entry) {
+        return "input-keyboard";
+    }
+    if (auto *engine = d_->inputMethodEngine(ic)) {
+        if (auto icon = engine->subModeIcon(*entry, *ic); !icon.empty()) {
+            return icon;
+        }
+    }
+    return entry->icon();
+}
+
+std::string Instance::inputMethodLabel(InputContext *ic) {
+    const auto *entry = d_->inputMethodEntry(ic);
+    if (!entry) {
+        return {};
+    }
+    if (auto *engine = d_->inputMethodEngine(ic)) {
+        if (auto label = engine->subModeLabel(*entry, *ic); !label.empty()) {
+            return label;
+        }
+    }
+    return entry->label();
+}
+
+void Instance::activate() {
+    onMostRecent(*d_, [this](InputContext *ic) { activate(ic); });
+}
+
+bool Instance::activate(InputContext *ic) {
+    return d_->makeActive(ic, true, InputMethodSwitchedReason::Activate);
+}
+
+void Instance::deactivate() {
+    onMostRecent(*d_, [this](InputContext *ic) { deactivate(ic); });
+}
+
+bool Instance::deactivate(InputContext *ic) {
+    return d_->makeActive(ic, false, InputMethodSwitchedReason::Deactivate);
+}
+
+void Instance::toggle() {
+    onMostRecent(*d_, [this](InputContext *ic) { d_->trigger(ic, true); });
+}
+
+bool Instance::toggle(InputContext *ic, InputMethodSwitchedReason reason) {
+    return d_->toggle(ic, reason);
+}
+
+bool Instance::trigger(InputContext *ic, bool totallyReleased) {
+    return d_->trigger(ic, totallyReleased);
+}
+
+bool Instance::altTrigger(InputContext *ic) { return d_->altTrigger(ic); }
+
+void Instance::enumerate(bool forward) {
+    onMostRecent(*d_, [this, forward](InputContext *ic) { d_->enumerate(ic, forward); });
+}
+
+bool Instance::enumerate(InputContext *ic, bool forward) { return d_->enumerate(ic, forward); }
+
+bool Instance::enumerateGroup(bool forward) {
+    const auto groups = d_->imManager.groups();
+    if (groups.size() < 2) {
+        return false;
+    }
+    d_->imManager.setCurrentGroup(forward ? groups[1] : groups.back());
+    return true;
+}
+
+void Instance::setCurrentInputMethod(const std::string &name) {
+    d_->setCurrentInputMethod(mostRecentInputContext(), name, false);
+}
+
+void Instance::setCurrentInputMethod(InputContext *ic, const std::string &name, bool local) {
+    d_->setCurrentInputMethod(ic, name, local);
+}
+
+void Instance::resetInputMethodList() {
+    d_->imManager.reset([this](InputMethodManager &manager) { d_->buildDefaultGroup(manager); });
+}
+
+void Instance::activateInputMethod(InputContextEvent &event) { d_->activateInputMethod(event); }
+
+void Instance::deactivateInputMethod(InputContextEvent &event) { d_->deactivateInputMethod(event); }
+
+void Instance::showInputMethodInformation(InputContext *ic) { d_->announceInputMethod(ic); }
+
+void Instance::showCustomInputMethodInformation(InputContext *ic, const std::string &text) {
+    KEMRO_LOG(Debug) << "Input method switched";
+    if (auto *state = d_->inputState(ic)) {
+        state->showInputMethodInformation(text);
+    }
 }
 
 } // namespace kemro

@@ -1,17 +1,17 @@
 // The instance's event dispatch and the core's own watchers: the engine hand-over on keys, focus,
 // resets, switches and capability changes, the toggle-preedit key, the information popups and the
-// routing of user interface updates.
+// routing of user interface updates. The table `coreWatchers` is the whole pipeline in order.
 
 #include "inputstate.h"
 #include "instanceprivate.h"
 #include "keytrace.h"
+#include "translation.h"
 
 #include <kemro/core/addoninstance.h>
 #include <kemro/core/inputcontext.h>
 #include <kemro/core/inputmethodengine.h>
 #include <kemro/core/inputpanel.h>
 #include <kemro/core/text.h>
-#include <kemro/utils/i18n.h>
 #include <kemro/utils/log.h>
 
 #include <algorithm>
@@ -30,6 +30,74 @@ constexpr std::array dispatchOrder = {
     EventWatcherPhase::ReservedLast,
 };
 
+/// One core watcher: the event type and phase it runs in, and the member that does its work.
+struct CoreWatcher {
+    EventType type;
+    EventWatcherPhase phase;
+    void (*run)(InstancePrivate &d, Event &event);
+};
+
+template <typename E, void (InstancePrivate::*watcher)(E &)>
+constexpr CoreWatcher on(EventType type, EventWatcherPhase phase) {
+    return {type, phase,
+            [](InstancePrivate &d, Event &event) { (d.*watcher)(static_cast<E &>(event)); }};
+}
+
+using enum EventWatcherPhase;
+using D = InstancePrivate;
+
+// Registered in this order, which is also their order inside a phase, before any addon's. A key
+// meets, phase by phase: traceKey | togglePreedit, addons | handleSwitchingHotkeys, keyToEngine,
+// addons | addons | afterEngine; it stops after the first handler that filters it.
+constexpr CoreWatcher coreWatchers[] = {
+    // First: the old engine leaves before a field turns keyboard-only or back.
+    on<CapabilityEvent, &D::leaveEngineBeforeKeyboardField>(EventType::CapabilityAboutToChange,
+                                                            ReservedFirst),
+    // First: addons already see the new engine active.
+    on<CapabilityEvent, &D::enterEngineAfterKeyboardField>(EventType::CapabilityChanged,
+                                                           ReservedFirst),
+    // Ahead of the engine in its phase: a switching hotkey never reaches it.
+    on<KeyEvent, &D::handleSwitchingHotkeys>(EventType::Key, InputMethod),
+    // A phase earlier: a toggle reaches neither the hotkeys nor the engine.
+    on<KeyEvent, &D::togglePreedit>(EventType::Key, PreInputMethod),
+    // First of all: everyone after sees the key in the context's own layout.
+    on<KeyEvent, &D::traceKey>(EventType::Key, ReservedFirst),
+    // After the hotkeys, before the addons of the engine's phase.
+    on<KeyEvent, &D::keyToEngine>(EventType::Key, InputMethod),
+    // The engine's phase, before its addons, as for keys.
+    on<VirtualKeyboardEvent, &D::virtualKeyboardToEngine>(EventType::VirtualKeyboard, InputMethod),
+    // The engine's phase, before its addons, as for keys.
+    on<InvokeActionEvent, &D::actionToEngine>(EventType::InvokeAction, InputMethod),
+    // Last: only what nothing filtered reaches the engine's filter and the layout's commit.
+    on<KeyEvent, &D::afterEngine>(EventType::Key, ReservedLast),
+    // First: addons see the context with its engine active.
+    on<InputContextEvent, &D::focusIn>(EventType::FocusIn, ReservedFirst),
+    // First: what the client shows is committed before the engine leaves and may clear it.
+    on<InputContextEvent, &D::commitPreeditOnFocusOut>(EventType::FocusOut, ReservedFirst),
+    // The engine's phase: addons of earlier phases still see the engine active.
+    on<InputContextEvent, &D::leaveEngineOnFocusOut>(EventType::FocusOut, InputMethod),
+    // First: the core's own bookkeeping is reset before anyone else looks.
+    on<InputContextEvent, &D::resetInputState>(EventType::Reset, ReservedFirst),
+    // The engine's phase, as for keys.
+    on<InputContextEvent, &D::resetEngine>(EventType::Reset, InputMethod),
+    // First: addons see the new engine active.
+    on<InputContextSwitchInputMethodEvent, &D::handOverEngine>(
+        EventType::InputContextSwitchInputMethod, ReservedFirst),
+    // Last: the popup names what everyone settled on.
+    on<InputContextSwitchInputMethodEvent, &D::nameSwitchedInputMethod>(
+        EventType::InputContextSwitchInputMethod, ReservedLast),
+    // Last, and later still: the popup waits until the new group settled.
+    on<Event, &D::nameNewGroupLater>(EventType::InputMethodGroupChanged, ReservedLast),
+    // First: no addon can keep an update from the batch.
+    on<InputContextUpdateUIEvent, &D::queueUserInterfaceUpdate>(EventType::InputContextUpdateUI,
+                                                                ReservedFirst),
+    // First: no later handler can flush marks of a context that goes.
+    on<InputContextEvent, &D::expireUserInterfaceUpdates>(EventType::InputContextDestroyed,
+                                                          ReservedFirst),
+    // First: addons see the user interface of the new mode.
+    on<Event, &D::repickUserInterface>(EventType::InputMethodModeChanged, ReservedFirst),
+};
+
 // The popups after a focus-in or a group change wait until the switch has settled.
 constexpr std::uint64_t popupDelayUsec = 30'000;
 
@@ -43,8 +111,6 @@ using ShowTip = void(const std::string &, const std::string &, const std::string
                      const std::string &, const std::string &, int);
 constexpr int tipTimeoutMs = 3000;
 
-std::string tr(const char *message) { return translateDomain(frameworkDomain, message); }
-
 bool keyboardOnlyChanged(const CapabilityEvent &event) {
     return event.oldFlags().testAny(keyboardOnlyFlags) !=
            event.newFlags().testAny(keyboardOnlyFlags);
@@ -54,20 +120,12 @@ bool matchesAny(const Key &key, const KeyList &configured) {
     return std::ranges::any_of(configured, [&key](const Key &hotkey) { return key.check(hotkey); });
 }
 
-/// A watcher that hands the event to the engine of its context's input method, when there is one.
-template <typename E, typename Call>
-EventHandler toEngine(Instance *q, Call call) {
-    return [q, call](Event &event) {
-        auto &typed = static_cast<E &>(event);
-        const auto *entry = q->inputMethodEntry(typed.inputContext());
-        auto *engine = q->inputMethodEngine(typed.inputContext());
-        if (entry && engine) {
-            call(*engine, *entry, typed);
-        }
-    };
-}
-
 } // namespace
+
+HandlerTable<EventHandler> &InstancePrivate::PhaseTables::operator[](EventWatcherPhase phase) {
+    const auto index = static_cast<std::size_t>(phase);
+    return index < visited.size() ? visited[index] : unvisited[phase];
+}
 
 EventWatcher InstancePrivate::watchEvent(EventType type, EventWatcherPhase phase,
                                          EventHandler handler) {
@@ -85,7 +143,7 @@ bool Instance::postEvent(Event &event) { return std::as_const(*this).postEvent(e
 
 bool Instance::postEvent(Event &event) const { return d_->postEvent(event); }
 
-bool InstancePrivate::postEvent(Event &event) const {
+bool InstancePrivate::postEvent(Event &event) {
     if (exiting) {
         return false;
     }
@@ -94,12 +152,12 @@ bool InstancePrivate::postEvent(Event &event) const {
         return event.isAccepted();
     }
     for (const auto phase : dispatchOrder) {
-        const auto table = tables->second.find(phase);
-        if (table == tables->second.end()) {
+        const auto &table = tables->second.visited[static_cast<std::size_t>(phase)];
+        if (table.empty()) {
             continue;
         }
         bool filtered = false;
-        for (const auto &handler : table->second.view()) {
+        for (const auto &handler : table.view()) {
             // A copy: the handler may remove itself, which destroys the original.
             auto call = handler;
             call(event);
@@ -114,20 +172,27 @@ bool InstancePrivate::postEvent(Event &event) const {
     }
     if (event.type() == EventType::Key) {
         auto &keyEvent = static_cast<KeyEvent &>(event);
-        auto *self = const_cast<InstancePrivate *>(this);
-        self->feedCustomLayout(keyEvent);
+        feedCustomLayout(keyEvent);
         auto *ic = keyEvent.inputContext();
         if (ic->capabilityFlags().test(CapabilityFlag::StrictKeyEventOrder) &&
             !keyEvent.isAccepted() && ic->hasPendingEventsStrictOrder()) {
             keyEvent.filterAndAccept();
             ic->forwardKey(keyEvent.origKey(), keyEvent.isRelease(), keyEvent.time());
         }
-        self->uiManager.flush();
+        uiManager.flush();
     }
     return event.isAccepted();
 }
 
 void Instance::flushUI() { d_->uiManager.flush(); }
+
+void InstancePrivate::registerCoreWatchers() {
+    for (const auto &watcher : coreWatchers) {
+        eventWatchers.push_back(
+            watchEvent(watcher.type, watcher.phase,
+                       [this, run = watcher.run](Event &event) { run(*this, event); }));
+    }
+}
 
 void InstancePrivate::showTip(const std::string &id, const std::string &appName,
                               const std::string &icon, const std::string &summary,
@@ -144,209 +209,181 @@ void InstancePrivate::showTip(const std::string &id, const std::string &appName,
     }
 }
 
-void InstancePrivate::registerCoreWatchers() {
-    auto *q = owner;
-    const auto add = [this](EventType type, EventWatcherPhase phase, EventHandler handler) {
-        eventWatchers.push_back(watchEvent(type, phase, std::move(handler)));
-    };
-    using enum EventWatcherPhase;
-
-    // 1, 2: a field that becomes or stops being keyboard-only switches engines around the change.
-    add(EventType::CapabilityAboutToChange, ReservedFirst, [q](Event &event) {
-        auto &change = static_cast<CapabilityEvent &>(event);
-        auto *ic = change.inputContext();
-        if (ic->hasFocus() && keyboardOnlyChanged(change)) {
-            InputContextSwitchInputMethodEvent switched(
-                InputMethodSwitchedReason::CapabilityChanged, q->inputMethod(ic), ic);
-            q->deactivateInputMethod(switched);
-        }
-    });
-    add(EventType::CapabilityChanged, ReservedFirst, [q](Event &event) {
-        auto &change = static_cast<CapabilityEvent &>(event);
-        auto *ic = change.inputContext();
-        if (ic->hasFocus() && keyboardOnlyChanged(change)) {
-            InputContextSwitchInputMethodEvent switched(
-                InputMethodSwitchedReason::CapabilityChanged, "", ic);
-            q->activateInputMethod(switched);
-        }
-    });
-
-    // 3: the switching hotkeys.
-    add(EventType::Key, InputMethod,
-        [this](Event &event) { handleSwitchingHotkeys(static_cast<KeyEvent &>(event)); });
-
-    // 4: the toggle-preedit key.
-    add(EventType::Key, PreInputMethod, [this](Event &event) {
-        auto &keyEvent = static_cast<KeyEvent &>(event);
-        if (keyEvent.isRelease() || !matchesAny(keyEvent.key(), globalConfig.togglePreeditKeys())) {
-            return;
-        }
-        auto *ic = keyEvent.inputContext();
-        ic->setEnablePreedit(!ic->isPreeditEnabled());
-        showTip("toggle-preedit", tr("Input Method"), "", tr("Preedit"),
-                tr(ic->isPreeditEnabled() ? "Preedit enabled" : "Preedit disabled"), tipTimeoutMs);
-        keyEvent.filterAndAccept();
-    });
-
-    // 5: idle time, the context's own layout, the trace, and the popup ends on a press.
-    add(EventType::Key, ReservedFirst, [this](Event &event) {
-        auto &keyEvent = static_cast<KeyEvent &>(event);
-        idleSince = now(CLOCK_MONOTONIC);
-        translateThroughCustomLayout(keyEvent);
-        KEMRO_LOGC(keyTrace, Debug)
-            << "KeyEvent: " << keyEvent.key() << " rawKey: " << keyEvent.rawKey()
-            << " origKey: " << keyEvent.origKey() << " Release:" << keyEvent.isRelease()
-            << " keycode: " << keyEvent.origKey().code();
-        if (!keyEvent.isRelease()) {
-            if (auto *state = inputState(keyEvent.inputContext())) {
-                state->hideInputMethodInfo();
-            }
-        }
-    });
-
-    // 6, 7, 8: the engine of the context's input method.
-    add(EventType::Key, InputMethod,
-        toEngine<KeyEvent>(q, [](auto &engine, const auto &entry, auto &typed) {
-            engine.keyEvent(entry, typed);
-        }));
-    add(EventType::VirtualKeyboard, InputMethod,
-        toEngine<VirtualKeyboardEvent>(q, [](auto &engine, const auto &entry, auto &typed) {
-            engine.virtualKeyboardEvent(entry, typed);
-        }));
-    add(EventType::InvokeAction, InputMethod,
-        toEngine<InvokeActionEvent>(q, [](auto &engine, const auto &entry, auto &typed) {
-            engine.invokeAction(entry, typed);
-        }));
-
-    // 9: what no one filtered goes past the engine's filter.
-    add(EventType::Key, ReservedLast, [this, q](Event &event) {
-        auto &keyEvent = static_cast<KeyEvent &>(event);
-        const auto *entry = q->inputMethodEntry(keyEvent.inputContext());
-        auto *engine = q->inputMethodEngine(keyEvent.inputContext());
-        if (!entry || !engine) {
-            return;
-        }
-        engine->filterKey(*entry, keyEvent);
-        q->emit<Instance::KeyEventResult>(std::as_const(keyEvent));
-        commitThroughCustomLayout(keyEvent);
-    });
-
-    // 10: focus in.
-    add(EventType::FocusIn, ReservedFirst, [this, q](Event &event) {
-        auto *ic = static_cast<InputContextEvent &>(event).inputContext();
-        resetActiveStateOnFocusIn(ic);
-        q->activateInputMethod(static_cast<InputContextEvent &>(event));
-        if (virtualKeyboardAutoShow && !ic->clientControlVirtualkeyboardShow()) {
-            ic->showVirtualKeyboard();
-        }
-        if (globalConfig.showInputMethodInformationWhenFocusIn() &&
-            !ic->capabilityFlags().test(CapabilityFlag::DisableInputMethod)) {
-            focusInInfoTimer = eventLoop.addTimeEvent(
-                CLOCK_MONOTONIC, now(CLOCK_MONOTONIC) + popupDelayUsec, 0,
-                [this, ref = ic->watch()](EventSourceTime *, std::uint64_t) {
-                    if (auto *focused = ref.get(); focused && focused->hasFocus()) {
-                        showInputMethodInformation(focused);
-                    }
-                    return true;
-                });
-        }
-    });
-
-    // 11, 12: focus out keeps what the client shows as typed, then leaves the engine.
-    add(EventType::FocusOut, ReservedFirst, [this](Event &event) {
-        auto *ic = static_cast<InputContextEvent &>(event).inputContext();
-        if (auto *state = inputState(ic)) {
-            state->reset();
-        }
-        if (!ic->capabilityFlags().test(CapabilityFlag::KeepPreeditOnFocusOut)) {
-            if (const auto text = ic->inputPanel().clientPreedit().toStringForCommit();
-                !text.empty()) {
-                ic->commitString(text);
-            }
-        }
-    });
-    add(EventType::FocusOut, InputMethod, [this, q](Event &event) {
-        auto *ic = static_cast<InputContextEvent &>(event).inputContext();
-        lastUnfocusedProgram = ic->program();
-        lastUnfocusedContext = ic->watch();
-        q->deactivateInputMethod(static_cast<InputContextEvent &>(event));
-        if (virtualKeyboardAutoHide && !ic->clientControlVirtualkeyboardHide()) {
-            ic->hideVirtualKeyboard();
-        }
-    });
-
-    // 13, 14: reset.
-    add(EventType::Reset, ReservedFirst, [this](Event &event) {
-        if (auto *state = inputState(static_cast<InputContextEvent &>(event).inputContext())) {
-            state->reset();
-        }
-    });
-    add(EventType::Reset, InputMethod, [q](Event &event) {
-        auto &resetEvent = static_cast<InputContextEvent &>(event);
-        auto *ic = resetEvent.inputContext();
-        if (!ic->hasFocus()) {
-            return;
-        }
-        const auto *entry = q->inputMethodEntry(ic);
-        auto *engine = q->inputMethodEngine(ic);
-        if (entry && engine) {
-            engine->reset(*entry, resetEvent);
-        }
-    });
-
-    // 15, 16: a switch moves the context from the old engine to the new one and names it.
-    add(EventType::InputContextSwitchInputMethod, ReservedFirst, [q](Event &event) {
-        auto &switched = static_cast<InputContextSwitchInputMethodEvent &>(event);
-        if (switched.inputContext()->hasFocus()) {
-            q->deactivateInputMethod(switched);
-            q->activateInputMethod(switched);
-        }
-    });
-    add(EventType::InputContextSwitchInputMethod, ReservedLast, [this, q](Event &event) {
-        auto &switched = static_cast<InputContextSwitchInputMethodEvent &>(event);
-        auto *ic = switched.inputContext();
-        if (!ic->hasFocus()) {
-            return;
-        }
-        if (auto *state = inputState(ic)) {
-            state->lastSwitchAltTrigger =
-                switched.reason() == InputMethodSwitchedReason::AltTrigger;
-        }
-        if (switched.reason() != InputMethodSwitchedReason::CapabilityChanged) {
-            q->showInputMethodInformation(ic);
-        }
-    });
-
-    // 17: a new group is named in every focused context.
-    add(EventType::InputMethodGroupChanged, ReservedLast, [this, q](Event &) {
-        groupInfoTimer =
-            eventLoop.addTimeEvent(CLOCK_MONOTONIC, now(CLOCK_MONOTONIC) + popupDelayUsec, 0,
-                                   [this, q](EventSourceTime *, std::uint64_t) {
-                                       icManager.foreachFocused([q](InputContext *ic) {
-                                           q->showInputMethodInformation(ic);
-                                           return true;
-                                       });
-                                       return true;
-                                   });
-    });
-
-    // 18, 19, 20: the user interface.
-    add(EventType::InputContextUpdateUI, ReservedFirst, [this](Event &event) {
-        auto &update = static_cast<InputContextUpdateUIEvent &>(event);
-        uiManager.update(update.component(), update.inputContext());
-        if (update.immediate()) {
-            uiManager.flush();
-        } else {
-            // One shot, so that many updates in one iteration make one flush.
-            uiFlushEvent->setOneShot();
-        }
-    });
-    add(EventType::InputContextDestroyed, ReservedFirst, [this](Event &event) {
-        uiManager.expire(static_cast<InputContextEvent &>(event).inputContext());
-    });
-    add(EventType::InputMethodModeChanged, ReservedFirst,
-        [this](Event &) { uiManager.updateAvailability(); });
+void InstancePrivate::leaveEngineBeforeKeyboardField(CapabilityEvent &event) {
+    auto *ic = event.inputContext();
+    if (ic->hasFocus() && keyboardOnlyChanged(event)) {
+        InputContextSwitchInputMethodEvent switched(InputMethodSwitchedReason::CapabilityChanged,
+                                                    inputMethod(ic), ic);
+        deactivateInputMethod(switched);
+    }
 }
+
+void InstancePrivate::enterEngineAfterKeyboardField(CapabilityEvent &event) {
+    auto *ic = event.inputContext();
+    if (ic->hasFocus() && keyboardOnlyChanged(event)) {
+        InputContextSwitchInputMethodEvent switched(InputMethodSwitchedReason::CapabilityChanged,
+                                                    "", ic);
+        activateInputMethod(switched);
+    }
+}
+
+void InstancePrivate::togglePreedit(KeyEvent &event) {
+    if (event.isRelease() || !matchesAny(event.key(), globalConfig.togglePreeditKeys())) {
+        return;
+    }
+    auto *ic = event.inputContext();
+    ic->setEnablePreedit(!ic->isPreeditEnabled());
+    showTip("toggle-preedit", tr("Input Method"), "", tr("Preedit"),
+            tr(ic->isPreeditEnabled() ? "Preedit enabled" : "Preedit disabled"), tipTimeoutMs);
+    event.filterAndAccept();
+}
+
+void InstancePrivate::traceKey(KeyEvent &event) {
+    idleSince = now(CLOCK_MONOTONIC);
+    translateThroughCustomLayout(event);
+    KEMRO_LOGC(keyTrace, Debug) << "KeyEvent: " << event.key() << " rawKey: " << event.rawKey()
+                                << " origKey: " << event.origKey()
+                                << " Release:" << event.isRelease()
+                                << " keycode: " << event.origKey().code();
+    if (!event.isRelease()) {
+        if (auto *state = inputState(event.inputContext())) {
+            state->hideInputMethodInfo();
+        }
+    }
+}
+
+void InstancePrivate::keyToEngine(KeyEvent &event) {
+    if (const auto target = engineOf(event.inputContext())) {
+        target.engine->keyEvent(*target.entry, event);
+    }
+}
+
+void InstancePrivate::virtualKeyboardToEngine(VirtualKeyboardEvent &event) {
+    if (const auto target = engineOf(event.inputContext())) {
+        target.engine->virtualKeyboardEvent(*target.entry, event);
+    }
+}
+
+void InstancePrivate::actionToEngine(InvokeActionEvent &event) {
+    if (const auto target = engineOf(event.inputContext())) {
+        target.engine->invokeAction(*target.entry, event);
+    }
+}
+
+void InstancePrivate::afterEngine(KeyEvent &event) {
+    const auto target = engineOf(event.inputContext());
+    if (!target) {
+        return;
+    }
+    target.engine->filterKey(*target.entry, event);
+    owner->emit<Instance::KeyEventResult>(std::as_const(event));
+    commitThroughCustomLayout(event);
+}
+
+void InstancePrivate::focusIn(InputContextEvent &event) {
+    auto *ic = event.inputContext();
+    resetActiveStateOnFocusIn(ic);
+    activateInputMethod(event);
+    if (virtualKeyboardAutoShow && !ic->clientControlVirtualkeyboardShow()) {
+        ic->showVirtualKeyboard();
+    }
+    if (globalConfig.showInputMethodInformationWhenFocusIn() &&
+        !ic->capabilityFlags().test(CapabilityFlag::DisableInputMethod)) {
+        focusInInfoTimer = eventLoop.addTimeEvent(
+            CLOCK_MONOTONIC, now(CLOCK_MONOTONIC) + popupDelayUsec, 0,
+            [this, ref = ic->watch()](EventSourceTime *, std::uint64_t) {
+                if (auto *focused = ref.get(); focused && focused->hasFocus()) {
+                    showInputMethodInformation(focused);
+                }
+                return true;
+            });
+    }
+}
+
+void InstancePrivate::commitPreeditOnFocusOut(InputContextEvent &event) {
+    auto *ic = event.inputContext();
+    if (auto *state = inputState(ic)) {
+        state->reset();
+    }
+    if (!ic->capabilityFlags().test(CapabilityFlag::KeepPreeditOnFocusOut)) {
+        if (const auto text = ic->inputPanel().clientPreedit().toStringForCommit(); !text.empty()) {
+            ic->commitString(text);
+        }
+    }
+}
+
+void InstancePrivate::leaveEngineOnFocusOut(InputContextEvent &event) {
+    auto *ic = event.inputContext();
+    lastUnfocusedProgram = ic->program();
+    lastUnfocusedContext = ic->watch();
+    deactivateInputMethod(event);
+    if (virtualKeyboardAutoHide && !ic->clientControlVirtualkeyboardHide()) {
+        ic->hideVirtualKeyboard();
+    }
+}
+
+void InstancePrivate::resetInputState(InputContextEvent &event) {
+    if (auto *state = inputState(event.inputContext())) {
+        state->reset();
+    }
+}
+
+void InstancePrivate::resetEngine(InputContextEvent &event) {
+    auto *ic = event.inputContext();
+    if (!ic->hasFocus()) {
+        return;
+    }
+    if (const auto target = engineOf(ic)) {
+        target.engine->reset(*target.entry, event);
+    }
+}
+
+void InstancePrivate::handOverEngine(InputContextSwitchInputMethodEvent &event) {
+    if (event.inputContext()->hasFocus()) {
+        deactivateInputMethod(event);
+        activateInputMethod(event);
+    }
+}
+
+void InstancePrivate::nameSwitchedInputMethod(InputContextSwitchInputMethodEvent &event) {
+    auto *ic = event.inputContext();
+    if (!ic->hasFocus()) {
+        return;
+    }
+    if (auto *state = inputState(ic)) {
+        state->lastSwitchAltTrigger = event.reason() == InputMethodSwitchedReason::AltTrigger;
+    }
+    if (event.reason() != InputMethodSwitchedReason::CapabilityChanged) {
+        announceInputMethod(ic);
+    }
+}
+
+void InstancePrivate::nameNewGroupLater(Event & /*event*/) {
+    groupInfoTimer = eventLoop.addTimeEvent(CLOCK_MONOTONIC, now(CLOCK_MONOTONIC) + popupDelayUsec,
+                                            0, [this](EventSourceTime *, std::uint64_t) {
+                                                icManager.foreachFocused([this](InputContext *ic) {
+                                                    announceInputMethod(ic);
+                                                    return true;
+                                                });
+                                                return true;
+                                            });
+}
+
+void InstancePrivate::queueUserInterfaceUpdate(InputContextUpdateUIEvent &event) {
+    uiManager.update(event.component(), event.inputContext());
+    if (event.immediate()) {
+        uiManager.flush();
+    } else {
+        // One shot, so that many updates in one iteration make one flush.
+        uiFlushEvent->setOneShot();
+    }
+}
+
+void InstancePrivate::expireUserInterfaceUpdates(InputContextEvent &event) {
+    uiManager.expire(event.inputContext());
+}
+
+void InstancePrivate::repickUserInterface(Event & /*event*/) { uiManager.updateAvailability(); }
 
 void InstancePrivate::resetActiveStateOnFocusIn(InputContext *ic) {
     bool reset = true;

@@ -24,6 +24,7 @@
 #include <kemro/utils/signals.h>
 #include <kemro/utils/trackableobject.h>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -34,18 +35,59 @@
 
 namespace kemro {
 
+class InputMethodEngine;
 class InputState;
+struct ResolvedInputMethod;
 
+/// What a watcher hands an event to: both, or neither when either is missing.
+struct EngineOfContext {
+    const InputMethodEntry *entry = nullptr;
+    InputMethodEngine *engine = nullptr;
+
+    explicit operator bool() const { return entry && engine; }
+};
+
+/// Where the instance's logic lives: here. `Instance`'s public members check what the caller gave
+/// and forward to these; the core watchers, the switching, the hotkeys and the input state call
+/// these only, never back into `Instance`, so that each path reads in one place.
 class InstancePrivate {
 public:
     explicit InstancePrivate(Instance *owner);
 
-    using PhaseTables = std::unordered_map<EventWatcherPhase, HandlerTable<EventHandler>>;
+    /// The handlers of one event type: those of the five phases that a dispatch visits, at their
+    /// phase's value, and those of any other value an addon gave, which no dispatch visits.
+    struct PhaseTables {
+        std::array<HandlerTable<EventHandler>, 5> visited;
+        std::unordered_map<EventWatcherPhase, HandlerTable<EventHandler>> unvisited;
 
+        HandlerTable<EventHandler> &operator[](EventWatcherPhase phase);
+    };
+
+    // Dispatch and the core watchers: instance_watchers.cpp, which registers the watchers from
+    // one table in their order.
     /// Without the check for reserved phases.
     EventWatcher watchEvent(EventType type, EventWatcherPhase phase, EventHandler handler);
-    bool postEvent(Event &event) const;
+    bool postEvent(Event &event);
     void registerCoreWatchers();
+    void leaveEngineBeforeKeyboardField(CapabilityEvent &event);
+    void enterEngineAfterKeyboardField(CapabilityEvent &event);
+    void togglePreedit(KeyEvent &event);
+    void traceKey(KeyEvent &event);
+    void keyToEngine(KeyEvent &event);
+    void virtualKeyboardToEngine(VirtualKeyboardEvent &event);
+    void actionToEngine(InvokeActionEvent &event);
+    void afterEngine(KeyEvent &event);
+    void focusIn(InputContextEvent &event);
+    void commitPreeditOnFocusOut(InputContextEvent &event);
+    void leaveEngineOnFocusOut(InputContextEvent &event);
+    void resetInputState(InputContextEvent &event);
+    void resetEngine(InputContextEvent &event);
+    void handOverEngine(InputContextSwitchInputMethodEvent &event);
+    void nameSwitchedInputMethod(InputContextSwitchInputMethodEvent &event);
+    void nameNewGroupLater(Event &event);
+    void queueUserInterfaceUpdate(InputContextUpdateUIEvent &event);
+    void expireUserInterfaceUpdates(InputContextEvent &event);
+    void repickUserInterface(Event &event);
     /// The focus-in policy may bring the context back to its default active state.
     void resetActiveStateOnFocusIn(InputContext *ic);
 
@@ -53,7 +95,6 @@ public:
     std::pair<std::unordered_set<std::string>, std::unordered_set<std::string>> overrideAddons();
     /// Builds the first groups, for the input method manager.
     void buildDefaultGroup(InputMethodManager &manager);
-    void showInputMethodInformation(InputContext *ic);
 
     /// Null only before "inputState" is registered.
     InputState *inputState(InputContext *ic) const;
@@ -65,10 +106,47 @@ public:
     const std::vector<InputMethodGroupItem> &currentItems() const;
     /// The current group holds at least `count` input methods.
     bool groupHolds(std::size_t count) const;
+
+    // Which input method a context uses, and switching it: instance_switching.cpp.
+    /// Worked out again only when something that decides it changed; the reference holds until
+    /// the next call for the context. Everything below that needs the context's input method
+    /// goes through it.
+    const ResolvedInputMethod &resolve(InputContext *ic);
+    /// The same, for the members that fill in the engine.
+    ResolvedInputMethod &resolveForChange(InputContext *ic);
+    /// The rule itself, from scratch.
+    std::string chooseInputMethod(const InputState *state, bool keyboardOnly) const;
+    /// The field takes a keyboard layout only: disabled, or a password the configuration keeps
+    /// from input methods.
+    bool keyboardOnly(InputContext *ic) const;
+    const std::string &inputMethod(InputContext *ic);
+    const InputMethodEntry *inputMethodEntry(InputContext *ic);
+    /// Loads the engine's addon when it is not loaded yet.
+    InputMethodEngine *inputMethodEngine(InputContext *ic);
+    InputMethodEngine *inputMethodEngine(const std::string &name);
+    /// The entry, and the engine loaded on demand.
+    EngineOfContext engineOf(InputContext *ic);
+    /// The engine only if its addon is loaded already.
+    InputMethodEngine *loadedEngine(InputContext *ic);
+    bool canTrigger() const;
+    bool canAltTrigger(InputContext *ic) const;
+    bool canEnumerate(InputContext *ic) const;
+    bool canChangeGroup() const;
     /// Brings the context to `active` with `reason`; false with fewer than two input methods.
     bool makeActive(InputContext *ic, bool active, InputMethodSwitchedReason reason);
+    bool toggle(InputContext *ic, InputMethodSwitchedReason reason);
+    bool trigger(InputContext *ic, bool totallyReleased);
+    bool altTrigger(InputContext *ic);
+    bool enumerate(InputContext *ic, bool forward);
+    void setCurrentInputMethod(InputContext *ic, const std::string &name, bool local);
+    void activateInputMethod(InputContextEvent &event);
+    void deactivateInputMethod(InputContextEvent &event);
     /// Runs `work` inside a change guard of every focused context.
     void withFocusedGuards(const std::function<void()> &work);
+    /// The popup after a switch, when the configuration asks for it.
+    void announceInputMethod(InputContext *ic);
+    /// The popup, whatever the configuration says.
+    void showInputMethodInformation(InputContext *ic);
     /// Calls the "notifications" addon's tip, when that addon exists and offers it.
     void showTip(const std::string &id, const std::string &appName, const std::string &icon,
                  const std::string &summary, const std::string &body, int timeout);
@@ -155,6 +233,11 @@ public:
     std::string lastGroup;
     std::string lastUnfocusedProgram;
     TrackableObjectReference<InputContext> lastUnfocusedContext;
+    /// Gives each resolution whose inputs changed its own generation.
+    std::uint64_t resolutions = 0;
+    /// For a context without an input state, before "inputState" is registered: worked out on
+    /// every call.
+    std::unique_ptr<ResolvedInputMethod> stateless;
 };
 
 } // namespace kemro

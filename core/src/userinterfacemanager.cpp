@@ -35,7 +35,17 @@ std::vector<std::string> inTrialOrder(const AddonManager &addonManager,
 } // namespace
 
 UserInterface *UserInterfaceManagerPrivate::chosen() const {
-    return ui && addonManager->lookupAddon(uiName) == ui ? ui : nullptr;
+    refreshChoiceCheck();
+    return choiceCheck.loaded ? ui : nullptr;
+}
+
+void UserInterfaceManagerPrivate::refreshChoiceCheck() const {
+    const auto generation = addonManager->generation();
+    if (choiceCheck.ui == ui && choiceCheck.generation == generation) {
+        return;
+    }
+    choiceCheck = {ui, generation, ui && addonManager->lookupAddon(uiName) == ui,
+                   ui && isOnScreenKeyboard(uiName)};
 }
 
 bool UserInterfaceManagerPrivate::isOnScreenKeyboard(const std::string &name) const {
@@ -45,7 +55,7 @@ bool UserInterfaceManagerPrivate::isOnScreenKeyboard(const std::string &name) co
 
 VirtualKeyboardUserInterface *UserInterfaceManagerPrivate::chosenVirtualKeyboard() const {
     auto *current = chosen();
-    return current && isOnScreenKeyboard(uiName)
+    return current && choiceCheck.onScreenKeyboard
                ? dynamic_cast<VirtualKeyboardUserInterface *>(current)
                : nullptr;
 }

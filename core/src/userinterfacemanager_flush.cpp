@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <iterator>
+#include <memory>
+#include <utility>
 
 namespace kemro {
 
@@ -56,31 +58,73 @@ constexpr PanelRoute panelRoutes[] = {
 };
 
 /// Takes the pending marks for one flush and makes `expire` reach them while they are delivered;
-/// flushes nest when a user interface or a watcher flushes again.
+/// flushes nest when a user interface or a watcher flushes again. The batch that the marks came
+/// in goes back to the spares, so that its containers serve again.
 class DeliveryScope {
 public:
-    explicit DeliveryScope(UserInterfaceManagerPrivate &d)
-        : d_(d), batch_(std::exchange(d.pending, {})) {
-        batch_.outer = std::exchange(d_.delivering, &batch_);
+    explicit DeliveryScope(UserInterfaceManagerPrivate &d) : d_(d), batch_(std::move(d.pending)) {
+        if (d_.spareBatches.empty()) {
+            d_.pending = std::make_unique<UpdateBatch>();
+        } else {
+            d_.pending = std::move(d_.spareBatches.back());
+            d_.spareBatches.pop_back();
+        }
+        batch_->outer = std::exchange(d_.delivering, batch_.get());
     }
-    ~DeliveryScope() { d_.delivering = batch_.outer; }
+    ~DeliveryScope() {
+        d_.delivering = std::exchange(batch_->outer, nullptr);
+        d_.spareBatches.push_back(std::move(batch_));
+    }
 
     DeliveryScope(const DeliveryScope &) = delete;
     DeliveryScope &operator=(const DeliveryScope &) = delete;
 
-    UpdateBatch &batch() { return batch_; }
+    UpdateBatch &batch() { return *batch_; }
 
 private:
     UserInterfaceManagerPrivate &d_;
-    UpdateBatch batch_;
+    std::unique_ptr<UpdateBatch> batch_;
 };
 
 } // namespace
 
+PendingUpdate &UpdateBatch::mark(InputContext *ic) {
+    auto found = index.find(ic);
+    // A context destroyed without `expire` may have left marks under the same address.
+    if (found != index.end() && !found->second->alive.isValid()) {
+        erase(ic);
+        found = index.end();
+    }
+    if (found != index.end()) {
+        return *found->second;
+    }
+    if (spareNodes.empty()) {
+        list.emplace_back();
+    } else {
+        list.splice(list.end(), spareNodes, spareNodes.begin());
+    }
+    auto &update = list.back();
+    update.ic = ic;
+    update.alive = ic->watch();
+    update.components.clear();
+    if (spareIndexNodes.empty()) {
+        index.emplace(ic, std::prev(list.end()));
+    } else {
+        auto node = std::move(spareIndexNodes.back());
+        spareIndexNodes.pop_back();
+        node.key() = ic;
+        node.mapped() = std::prev(list.end());
+        index.insert(std::move(node));
+    }
+    return update;
+}
+
 void UpdateBatch::erase(InputContext *ic) {
     if (const auto found = index.find(ic); found != index.end()) {
-        list.erase(found->second);
-        index.erase(found);
+        const auto update = found->second;
+        update->alive = {};
+        spareNodes.splice(spareNodes.end(), list, update);
+        spareIndexNodes.push_back(index.extract(found));
     }
 }
 
@@ -110,31 +154,23 @@ void UserInterfaceManagerPrivate::deliver(UserInterfaceComponent component, Inpu
 }
 
 void UserInterfaceManager::update(UserInterfaceComponent component, InputContext *ic) {
-    auto &pending = d_->pending;
-    auto found = pending.index.find(ic);
-    // A context destroyed without `expire` may have left marks under the same address.
-    if (found != pending.index.end() && !found->second->alive.isValid()) {
-        pending.erase(ic);
-        found = pending.index.end();
-    }
-    if (found == pending.index.end()) {
-        pending.list.push_back({ic, ic->watch(), {}});
-        found = pending.index.emplace(ic, std::prev(pending.list.end())).first;
-    }
-    auto &components = found->second->components;
+    auto &components = d_->pending->mark(ic).components;
     if (std::find(components.begin(), components.end(), component) == components.end()) {
         components.push_back(component);
     }
 }
 
 void UserInterfaceManager::expire(InputContext *ic) {
-    d_->pending.erase(ic);
+    d_->pending->erase(ic);
     for (auto *batch = d_->delivering; batch; batch = batch->outer) {
         batch->erase(ic);
     }
 }
 
 void UserInterfaceManager::flush() {
+    if (d_->pending->empty()) {
+        return;
+    }
     DeliveryScope scope(*d_);
     auto &batch = scope.batch();
     // One component at a time, looking the context up again each time: the event's watchers
@@ -150,7 +186,8 @@ void UserInterfaceManager::flush() {
         entry.components.erase(entry.components.begin());
         InputContextFlushUIEvent event(component, ic);
         d_->post(event);
-        if (batch.index.contains(ic) && batch.index.at(ic)->alive.isValid()) {
+        if (const auto found = batch.index.find(ic);
+            found != batch.index.end() && found->second->alive.isValid()) {
             d_->deliver(component, ic);
         }
     }

@@ -10,7 +10,9 @@
 #include <kemro/utils/signals.h>
 #include <kemro/utils/trackableobject.h>
 
+#include <cstdint>
 #include <list>
+#include <memory>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -32,14 +34,26 @@ struct PendingUpdate {
     std::vector<UserInterfaceComponent> components;
 };
 
-/// Contexts with marks, first marked first, and where each one is.
+/// Contexts with marks, first marked first, and where each one is. It keeps the nodes of the
+/// marks it let go of, and the buckets of its index, so that marking and delivering the same few
+/// contexts again and again allocates nothing.
 struct UpdateBatch {
-    std::list<PendingUpdate> list;
-    std::unordered_map<InputContext *, std::list<PendingUpdate>::iterator> index;
+    using List = std::list<PendingUpdate>;
+    using Index = std::unordered_map<InputContext *, List::iterator>;
+
+    List list;
+    Index index;
     /// The batch that an outer flush is delivering, while this one is delivered inside it.
     UpdateBatch *outer = nullptr;
 
+    /// The marks of `ic`, made empty at the end of the list when there were none.
+    PendingUpdate &mark(InputContext *ic);
     void erase(InputContext *ic);
+    bool empty() const { return list.empty(); }
+
+private:
+    List spareNodes;
+    std::vector<Index::node_type> spareIndexNodes;
 };
 
 class UserInterfaceManagerPrivate {
@@ -71,13 +85,25 @@ public:
 
     UserInterface *ui = nullptr;
     std::string uiName;
+    /// What `chosen` found out about `ui`, until another is chosen or an addon loads or goes.
+    struct ChoiceCheck {
+        const UserInterface *ui = nullptr;
+        std::uint64_t generation = 0;
+        bool loaded = false;
+        bool onScreenKeyboard = false;
+    };
+    mutable ChoiceCheck choiceCheck;
+    void refreshChoiceCheck() const;
     /// In the order of trial.
     std::vector<std::string> uis;
     /// The connection, to the action's `Destroyed`, unregisters it.
     std::unordered_map<std::string, std::pair<Action *, ScopedConnection>> actions;
     std::unordered_map<int, Action *> idToAction;
     /// What the next flush delivers; marks made during a flush land here too.
-    UpdateBatch pending;
+    std::unique_ptr<UpdateBatch> pending = std::make_unique<UpdateBatch>();
+    /// Batches that flushes delivered, each waiting to become `pending` again; one per level of
+    /// nested flushes.
+    std::vector<std::unique_ptr<UpdateBatch>> spareBatches;
     /// The batch that the innermost running flush delivers, which `expire` also cleans.
     UpdateBatch *delivering = nullptr;
     AddonManager *addonManager;

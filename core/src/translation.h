@@ -1,0 +1,13 @@
+#pragma once
+
+// The core's own messages, translated in the framework's domain.
+
+#include <kemro/utils/i18n.h>
+
+#include <string>
+
+namespace kemro {
+
+inline std::string tr(const char *message) { return translateDomain(frameworkDomain, message); }
+
+} // namespace kemro
