@@ -16,6 +16,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kemro {
 namespace {
@@ -106,6 +107,27 @@ TEST_F(InstanceKeyboardTest, EachContextTypesInTheLayoutOfItsInputMethod) {
     EXPECT_EQ(state(ic_).xkb().customState(), nullptr);
     EXPECT_FALSE(type(ic_, KemroKey_y, keyY));
     EXPECT_THAT(*trace_, IsEmpty());
+}
+
+TEST_F(InstanceKeyboardTest, OnlyKeysWithACodeAreTranslatedThroughTheLayout) {
+    struct Case {
+        int code;
+        bool accepted;
+        std::vector<std::string> trace;
+        std::vector<std::string> rawKeys;
+    };
+    // A key of a virtual keyboard carries its symbol alone: it goes on as it came.
+    const Case cases[] = {{keyY, true, {"commit z"}, {"z", "z"}}, {0, false, {}, {"y", "y"}}};
+    start();
+    use(ic_, "keyboard-de");
+    for (const auto &[code, accepted, trace, rawKeys] : cases) {
+        SCOPED_TRACE(code);
+        trace_->clear();
+        rawKeys_.clear();
+        EXPECT_EQ(type(ic_, KemroKey_y, code), accepted);
+        EXPECT_EQ(*trace_, trace);
+        EXPECT_EQ(rawKeys_, rawKeys);
+    }
 }
 
 TEST_F(InstanceKeyboardTest, TheDisplaysModifiersApplyUntilItReportsNoneHeld) {
