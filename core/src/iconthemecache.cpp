@@ -52,7 +52,7 @@ std::uint32_t iconNameHash(std::string_view name) {
 } // namespace
 
 IconThemeCache::IconThemeCache(const std::string &path) {
-    const auto fd = UnixFD::own(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    const auto fd = fs::openRegular(path);
     struct stat cacheStatus {};
     struct stat directoryStatus {};
     const auto baseDirectory = fs::dirName(path);

@@ -3,9 +3,9 @@
 // CurrentGroupAboutToChange (old name), the change, CurrentGroupChanged (new name); GroupAdded and
 // GroupRemoved follow the completed change.
 
+#include "configfile.h"
 #include "inputmethodmanagerprivate.h"
 
-#include <kemro/config/iniparser.h>
 #include <kemro/utils/i18n.h>
 #include <kemro/utils/log.h>
 #include <kemro/utils/standardpath.h>
@@ -48,12 +48,7 @@ void InputMethodManagerPrivate::applyOrder(const std::vector<std::string> &names
 
 void InputMethodManagerPrivate::readProfile(
     const InputMethodManager::BuildGroupCallback &callback) {
-    RawConfig tree;
-    if (const auto file =
-            StandardPath::global().open(StandardPath::Type::PkgConfig, "profile", O_RDONLY);
-        file.isValid()) {
-        readFromIni(tree, file.fd());
-    }
+    const auto tree = readConfigFile(StandardPath::Type::PkgConfig, "profile");
     InputMethodConfig profile;
     profile.load(tree);
     auto read =

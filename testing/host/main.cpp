@@ -184,9 +184,7 @@ private:
     std::array<int, 2> fds_{};
 };
 
-} // namespace
-
-int main(int argc, char **argv) {
+int run(int argc, char **argv) {
     const ConfigHome configHome;
     setUpEnvironment();
     // Standard error is for the script's complaints; --verbose brings the log back.
@@ -209,4 +207,16 @@ int main(int argc, char **argv) {
     }
     instance.reset();
     return status;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    // A host that cannot start says why; its configuration directory is gone by then.
+    try {
+        return run(argc, argv);
+    } catch (const std::exception &error) {
+        std::cerr << "kemro5-host: " << error.what() << "\n";
+        return 1;
+    }
 }

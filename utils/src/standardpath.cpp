@@ -28,7 +28,9 @@ std::string constructPath(const std::string &directory, const std::string &path)
 }
 
 StandardPathFile openFile(std::string path, int flags) {
-    auto fd = UnixFD::own(::open(path.c_str(), flags, 0600));
+    // Files that are only read are taken when they are regular ones, and never wait for a writer.
+    auto fd = (flags & ~O_CLOEXEC) == O_RDONLY ? fs::openRegular(path)
+                                               : UnixFD::own(::open(path.c_str(), flags, 0600));
     return fd.isValid() ? StandardPathFile(std::move(fd), std::move(path)) : StandardPathFile();
 }
 
