@@ -34,10 +34,12 @@ public:
         }
         const char *tmp = std::getenv("TMPDIR");
         std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/kemro5-host-XXXXXX";
-        if (mkdtemp(pattern.data())) {
-            path_ = pattern;
-            setenv("KEMRO_CONFIG_HOME", path_.c_str(), 1);
+        if (!mkdtemp(pattern.data())) {
+            throw std::system_error(errno, std::generic_category(),
+                                    "could not make a configuration directory");
         }
+        path_ = pattern;
+        setenv("KEMRO_CONFIG_HOME", path_.c_str(), 1);
     }
     ~ConfigHome() {
         if (!path_.empty()) {

@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <system_error>
 
 namespace kemro {
 namespace {
@@ -41,6 +43,10 @@ bool listDirectory(const std::string &directory, bool isUser,
                    const StandardPath::FileCallback &callback) {
     const UniqueCPtr<DIR, closedir> stream(opendir(directory.c_str()));
     if (!stream) {
+        // A directory that is there but cannot be read, short of descriptors say, is no empty one.
+        if (errno != ENOENT && errno != ENOTDIR) {
+            throw std::system_error(errno, std::generic_category(), "Could not list " + directory);
+        }
         return true;
     }
     while (const dirent *entry = readdir(stream.get())) {

@@ -1,0 +1,23 @@
+#!/bin/sh
+# descriptors.sh HOST DIR: with every limit of open descriptors from 3 to 32 the host either runs
+# the example as it should or ends with a message and a status that is not 0.
+set -u
+host=$1
+data=$2
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+failed=0
+for limit in $(seq 3 32); do
+    timeout -s KILL 20 sh -c 'ulimit -n "$1" && exec "$2"' sh "$limit" "$host" \
+        < "$data/example.txt" > "$dir/out" 2> "$dir/err"
+    status=$?
+    if [ "$status" -eq 0 ]; then
+        cmp -s "$data/example.out" "$dir/out" && [ ! -s "$dir/err" ] && continue
+    elif [ "$status" -ne 137 ] && [ -s "$dir/err" ]; then
+        continue
+    fi
+    echo "limit $limit: status $status, output:"
+    cat "$dir/out" "$dir/err"
+    failed=1
+done
+exit $failed
