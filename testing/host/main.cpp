@@ -186,6 +186,22 @@ private:
     std::array<int, 2> fds_{};
 };
 
+/// Opens each of the standard descriptors that is closed on /dev/null, so that no pipe of the host
+/// takes its number: a closed standard input would make the script reader read the signal pipe,
+/// a closed standard error would write complaints into it. Whether all three are open.
+bool guardStandardDescriptors() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) {
+            continue;
+        }
+        // The lower ones are open, so the new descriptor takes this number.
+        if (open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY) != fd) {
+            return false;
+        }
+    }
+    return true;
+}
+
 int run(int argc, char **argv) {
     const ConfigHome configHome;
     setUpEnvironment();
@@ -214,6 +230,9 @@ int run(int argc, char **argv) {
 } // namespace
 
 int main(int argc, char **argv) {
+    if (!guardStandardDescriptors()) {
+        return 1;
+    }
     // A host that cannot start says why; its configuration directory is gone by then.
     try {
         return run(argc, argv);
