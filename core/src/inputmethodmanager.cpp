@@ -9,6 +9,8 @@
 #include <kemro/config/iniparser.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
 
 namespace kemro {
@@ -39,7 +41,11 @@ bool InputMethodManager::save() {
         return false;
     }
     const std::vector<std::string> order(d_->groupOrder.begin(), d_->groupOrder.end());
-    return safeSaveAsIni(profileFromGroups(d_->groups, order), "profile");
+    if (!safeSaveAsIni(profileFromGroups(d_->groups, order), "profile")) {
+        KEMRO_LOG(Error) << "Could not save the input method profile: " << std::strerror(errno);
+        return false;
+    }
+    return true;
 }
 
 std::vector<std::string> InputMethodManager::groups() const {

@@ -1,6 +1,7 @@
 #!/bin/sh
 # descriptors.sh HOST DIR: with every limit of open descriptors from 3 to 32 the host either runs
-# the example as it should or ends with a message and a status that is not 0.
+# the example as it should (a save that fails at exit may complain) or ends with a message and a
+# status that is not 0.
 set -u
 host=$1
 data=$2
@@ -12,7 +13,7 @@ for limit in $(seq 3 32); do
         < "$data/example.txt" > "$dir/out" 2> "$dir/err"
     status=$?
     if [ "$status" -eq 0 ]; then
-        cmp -s "$data/example.out" "$dir/out" && [ ! -s "$dir/err" ] && continue
+        cmp -s "$data/example.out" "$dir/out" && continue
     elif [ "$status" -ne 137 ] && [ -s "$dir/err" ]; then
         continue
     fi

@@ -224,6 +224,11 @@ int run(int argc, char **argv) {
         status = instance->exec();
     }
     instance.reset();
+    // A full or broken output has lost what the client received.
+    if (!std::cout.flush()) {
+        std::cerr << "kemro5-host: could not write standard output\n";
+        return 1;
+    }
     return status;
 }
 
