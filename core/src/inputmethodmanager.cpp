@@ -28,6 +28,8 @@ void InputMethodManager::load(const BuildGroupCallback &buildDefaultGroup) {
 }
 
 void InputMethodManager::reset(const BuildGroupCallback &buildDefaultGroup) {
+    // The user asked for the default list in place of the profile.
+    d_->storedProfile.reset();
     emit<CurrentGroupAboutToChange>(d_->currentName());
     d_->buildDefaultGroup(buildDefaultGroup);
     emit<CurrentGroupChanged>(d_->currentName());
@@ -40,11 +42,23 @@ bool InputMethodManager::save() {
     if (d_->groups.empty()) {
         return false;
     }
-    const std::vector<std::string> order(d_->groupOrder.begin(), d_->groupOrder.end());
-    if (!safeSaveAsIni(profileFromGroups(d_->groups, order), "profile")) {
+    // A run that changed nothing leaves the file as it is.
+    auto current = d_->currentProfile();
+    if (d_->storedProfile && current == d_->savedProfile) {
+        return true;
+    }
+    auto profile = d_->profileToSave();
+    if (!safeSaveAsIni(profile, "profile")) {
         KEMRO_LOG(Error) << "Could not save the input method profile: " << std::strerror(errno);
         return false;
     }
+    if (d_->storedProfile) {
+        d_->storedProfile = std::move(profile);
+    }
+    for (const auto &[name, group] : d_->groups) {
+        d_->readGroups.insert(name);
+    }
+    d_->savedProfile = std::move(current);
     return true;
 }
 

@@ -273,10 +273,16 @@ TEST_F(InputMethods, TheProfileRoundTripsByteForByte) {
     EXPECT_EQ(groupText(manager.currentGroup()), "Asian[us]:keyboard-us,pinyin,mozc/jp,(mozc)");
     EXPECT_EQ(groupText(*manager.group("Latin")),
               "Latin[us]:keyboard-us,keyboard-de/de,(keyboard-de)");
+    EXPECT_EQ(takeLog(), "About() Changed(Asian)");
+    // A save without a change leaves the file alone; one after a change writes it as it was read.
     writeProfile("");
     ASSERT_TRUE(manager.save());
+    EXPECT_EQ(savedProfile(), "");
+    manager.setCurrentGroup("Latin");
+    ASSERT_TRUE(manager.save());
+    manager.setCurrentGroup("Asian");
+    ASSERT_TRUE(manager.save());
     EXPECT_EQ(savedProfile(), golden("profile"));
-    EXPECT_EQ(takeLog(), "About() Changed(Asian)");
 }
 
 TEST_F(InputMethods, AFailedSaveKeepsTheOldProfile) {
