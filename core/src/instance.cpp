@@ -180,9 +180,7 @@ void Instance::initialize() {
                                  });
     d.exitEvent = d.eventLoop.addExitEvent([&d](EventSource *) {
         KEMRO_LOG(Debug) << "Running save...";
-        d.idleSince = now(CLOCK_MONOTONIC);
-        d.imManager.save();
-        d.addonManager.saveAll();
+        d.save();
         return false;
     });
     d.notifications = d.addonManager.addon("notifications", true);
