@@ -6,6 +6,7 @@
 
 #include <kemro/core/focusgroup.h>
 #include <kemro/core/inputcontext.h>
+#include <kemro/core/inputpanel.h>
 #include <kemro/core/instance.h>
 #include <kemro/testing/groupprofile.h>
 #include <kemro/testing/hostinstance.h>
@@ -128,6 +129,17 @@ TEST_F(InstanceKeyboardTest, OnlyKeysWithACodeAreTranslatedThroughTheLayout) {
         EXPECT_EQ(*trace_, trace);
         EXPECT_EQ(rawKeys_, rawKeys);
     }
+}
+
+TEST_F(InstanceKeyboardTest, AnEngineWithALayoutGetsKeysWithoutACodeAsTheyCame) {
+    home_.write("profile", "[Groups/0]\nName=A\nDefault Layout=us\n[Groups/0/Items/0]\n"
+                           "Name=keyboard-us\n[Groups/0/Items/1]\nName=test-im\nLayout=de\n");
+    HostInstance::start();
+    use(ic_, "test-im");
+    // The client's y is the German z; a virtual keyboard's y stays a y.
+    EXPECT_TRUE(type(ic_, KemroKey_y, keyY));
+    EXPECT_TRUE(type(ic_, KemroKey_y, 0));
+    EXPECT_EQ(ic_->inputPanel().clientPreedit().toString(), "zy");
 }
 
 TEST_F(InstanceKeyboardTest, TheDisplaysModifiersApplyUntilItReportsNoneHeld) {
