@@ -176,7 +176,8 @@ public:
     /// The latest modification time of any copy, in seconds; 0 when there is none.
     std::int64_t timestamp(Type type, const std::string &path) const;
 
-    /// The first file that opens with `flags`; an invalid file when none does.
+    /// The first file that opens with `flags`; an invalid file when none does. Opened only to be
+    /// read, a file is taken when it is a regular one, without waiting (`fs::openRegular`).
     StandardPathFile open(Type type, const std::string &path, int flags) const;
     /// As `open`, without the user directory.
     StandardPathFile openSystem(Type type, const std::string &path, int flags) const;
