@@ -65,6 +65,14 @@ void SharedLibraryLoader::openLibrary(const AddonInfo &info) {
         name.remove_prefix(exportPrefix.size());
         hints |= LibraryLoadHint::ExportExternalSymbols;
     }
+    // Plug-in code comes from the addon directories only.
+    if (name.find('/') != std::string_view::npos) {
+        KEMRO_LOG(Error) << "Refused library " << info.library() << " for addon "
+                         << info.uniqueName()
+                         << ": a library is named by its file in the addon directories, without "
+                            "\"/\".";
+        return;
+    }
     const auto fileName = std::string(name) + ".so";
     const auto paths = standardPath_.locateAll(StandardPath::Type::Addon, fileName);
     if (paths.empty()) {

@@ -1,8 +1,8 @@
 #include <kemro/core/addonmanager.h>
 
 #include "addonloaders.h"
+#include "configfile.h"
 
-#include <kemro/config/iniparser.h>
 #include <kemro/config/rawconfig.h>
 #include <kemro/core/addoninstance.h>
 #include <kemro/core/instance.h>
@@ -31,12 +31,7 @@ enum class DependencyCheck : int {
 };
 
 RawConfig readDescription(const std::string &path) {
-    RawConfig config;
-    const auto file = StandardPath::global().open(StandardPath::Type::PkgData, path, O_RDONLY);
-    if (file.isValid()) {
-        readFromIni(config, file.fd());
-    }
-    return config;
+    return readConfigFile(StandardPath::Type::PkgData, path);
 }
 
 OverrideEnabled overrideFor(const std::string &name, const std::unordered_set<std::string> &enabled,

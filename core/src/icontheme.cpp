@@ -186,7 +186,7 @@ RawConfig readIndexFiles(const StandardPath &standardPath, const std::string &ho
     }
     if (!home.empty()) {
         const auto path = stringutils::joinPath(home, ".icons", themeName, "index.theme");
-        if (const auto fd = UnixFD::own(open(path.c_str(), O_RDONLY | O_CLOEXEC)); fd.isValid()) {
+        if (const auto fd = fs::openRegular(path); fd.isValid()) {
             readFromIni(config, fd.fd());
         }
     }

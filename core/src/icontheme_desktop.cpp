@@ -8,6 +8,7 @@
 #include <kemro/internal/ascii.h>
 #include <kemro/internal/environment.h>
 #include <kemro/internal/leadingint.h>
+#include <kemro/utils/fs.h>
 #include <kemro/utils/standardpath.h>
 #include <kemro/utils/stringutils.h>
 #include <kemro/utils/unixfd.h>
@@ -68,7 +69,7 @@ bool isUsableName(const std::string &name) {
 }
 
 std::optional<std::string> getKdeThemeOfFile(const std::string &path) {
-    const auto fd = UnixFD::own(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    const auto fd = fs::openRegular(path);
     return fd.isValid() ? getKdeTheme(fd.fd()) : std::nullopt;
 }
 

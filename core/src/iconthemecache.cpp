@@ -46,7 +46,7 @@ std::uint32_t iconNameHash(std::string_view name) {
 } // namespace
 
 IconThemeCache::IconThemeCache(const std::string &path) : path_(path) {
-    const auto fd = UnixFD::own(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    const auto fd = fs::openRegular(path);
     struct stat cacheStatus {};
     if (!fd.isValid() || fstat(fd.fd(), &cacheStatus) != 0) {
         return;

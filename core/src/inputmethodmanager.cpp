@@ -9,6 +9,8 @@
 #include <kemro/config/iniparser.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
 
 namespace kemro {
@@ -27,6 +29,8 @@ void InputMethodManager::load(const BuildGroupCallback &buildDefaultGroup) {
 }
 
 void InputMethodManager::reset(const BuildGroupCallback &buildDefaultGroup) {
+    // The user asked for the default list in place of the profile.
+    d_->storedProfile.reset();
     emit<CurrentGroupAboutToChange>(d_->currentName());
     d_->buildDefaultGroup(buildDefaultGroup);
     ++d_->generation;
@@ -43,8 +47,24 @@ bool InputMethodManager::save() {
     if (d_->groups.empty()) {
         return false;
     }
-    const std::vector<std::string> order(d_->groupOrder.begin(), d_->groupOrder.end());
-    return safeSaveAsIni(profileFromGroups(d_->groups, order), "profile");
+    // A run that changed nothing leaves the file as it is.
+    auto current = d_->currentProfile();
+    if (d_->storedProfile && current == d_->savedProfile) {
+        return true;
+    }
+    auto profile = d_->profileToSave();
+    if (!safeSaveAsIni(profile, "profile")) {
+        KEMRO_LOG(Error) << "Could not save the input method profile: " << std::strerror(errno);
+        return false;
+    }
+    if (d_->storedProfile) {
+        d_->storedProfile = std::move(profile);
+    }
+    for (const auto &[name, group] : d_->groups) {
+        d_->readGroups.insert(name);
+    }
+    d_->savedProfile = std::move(current);
+    return true;
 }
 
 std::vector<std::string> InputMethodManager::groups() const {

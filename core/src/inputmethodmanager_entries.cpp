@@ -1,6 +1,7 @@
 // Collecting the entries of the input method manager from description files and from engines.
 // The first entry of a unique name wins, and description files come first.
 
+#include "configfile.h"
 #include "inputmethodinfo.h"
 #include "inputmethodmanagerprivate.h"
 
@@ -41,8 +42,8 @@ void InputMethodManagerPrivate::collectFromDescriptionFiles(
         if (entries.contains(uniqueName)) {
             continue;
         }
-        const UnixFD fd = UnixFD::own(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-        auto entry = readInputMethodDescription(uniqueName, fd.fd());
+        auto entry =
+            entryFromDescription(uniqueName, readConfigFile(StandardPath::Type::PkgData, path));
         if (entry && isAcceptable(*entry, addons)) {
             entries.emplace(std::move(uniqueName), std::move(*entry));
         }

@@ -3,9 +3,9 @@
 // CurrentGroupAboutToChange (old name), the change, CurrentGroupChanged (new name); GroupAdded and
 // GroupRemoved follow the completed change.
 
+#include "configfile.h"
 #include "inputmethodmanagerprivate.h"
 
-#include <kemro/config/iniparser.h>
 #include <kemro/utils/i18n.h>
 #include <kemro/utils/log.h>
 #include <kemro/utils/standardpath.h>
@@ -48,23 +48,44 @@ void InputMethodManagerPrivate::applyOrder(const std::vector<std::string> &names
 
 void InputMethodManagerPrivate::readProfile(
     const InputMethodManager::BuildGroupCallback &callback) {
-    RawConfig tree;
-    if (const auto file =
-            StandardPath::global().open(StandardPath::Type::PkgConfig, "profile", O_RDONLY);
-        file.isValid()) {
-        readFromIni(tree, file.fd());
-    }
+    const auto tree = readConfigFile(StandardPath::Type::PkgConfig, "profile");
     InputMethodConfig profile;
     profile.load(tree);
-    auto read =
-        groupsFromProfile(profile, [this](const std::string &name) { return hasEntry(name); });
+    unusableInputMethods.clear();
+    auto read = groupsFromProfile(profile, [this](const std::string &name) {
+        if (hasEntry(name)) {
+            return true;
+        }
+        unusableInputMethods.insert(name);
+        return false;
+    });
     groups = std::move(read.groups);
+    readGroups.clear();
+    for (const auto &[name, group] : groups) {
+        readGroups.insert(name);
+    }
     if (!groups.empty()) {
         applyOrder(read.order);
-        return;
+    } else {
+        KEMRO_LOG(Info) << "No valid input method group in configuration. Building a default one";
+        buildDefaultGroup(callback);
     }
-    KEMRO_LOG(Info) << "No valid input method group in configuration. Building a default one";
-    buildDefaultGroup(callback);
+    storedProfile.reset();
+    if (!profile.groups->empty()) {
+        storedProfile = std::move(profile);
+    }
+    savedProfile = currentProfile();
+}
+
+InputMethodConfig InputMethodManagerPrivate::profileToSave() const {
+    const auto current = currentProfile();
+    if (!storedProfile) {
+        return current;
+    }
+    return keepUnusable(
+        *storedProfile, current,
+        [this](const std::string &name) { return readGroups.contains(name); },
+        [this](const std::string &name) { return unusableInputMethods.contains(name); });
 }
 
 void InputMethodManagerPrivate::buildDefaultGroup(

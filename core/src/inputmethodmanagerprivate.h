@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <list>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -32,7 +33,13 @@ public:
     void buildDefaultGroup(const InputMethodManager::BuildGroupCallback &callback);
     void buildBuiltInGroup();
     void readProfile(const InputMethodManager::BuildGroupCallback &callback);
+    /// The groups in use and what the stored profile holds that they could not use.
+    InputMethodConfig profileToSave() const;
     bool hasEntry(const std::string &name) const { return entries.contains(name); }
+    /// The profile of the groups in use.
+    InputMethodConfig currentProfile() const {
+        return profileFromGroups(groups, {groupOrder.begin(), groupOrder.end()});
+    }
 
     template <typename Kind>
     void emitUnlessBuilding(const std::string &name) const {
@@ -52,6 +59,13 @@ public:
     bool buildingGroup = false;
     InputMethodGroupMap groups;
     std::unordered_map<std::string, InputMethodEntry> entries;
+    // What the profile holds that this run cannot use is written back with it. The stored
+    // profile is the one read or last saved; none when it had no group.
+    std::optional<InputMethodConfig> storedProfile;
+    /// The profile of the groups in use when it was read or last saved.
+    InputMethodConfig savedProfile;
+    std::unordered_set<std::string> readGroups;
+    std::unordered_set<std::string> unusableInputMethods;
     std::int64_t timestamp = 0;
     /// Counted up after each change, before it is announced as done.
     std::uint64_t generation = 0;

@@ -1,5 +1,7 @@
 #include "inputmethodprofile.h"
 
+#include <algorithm>
+#include <functional>
 #include <unordered_set>
 
 namespace kemro {
@@ -32,7 +34,81 @@ InputMethodGroupConfig groupConfig(const InputMethodGroup &group) {
     return config;
 }
 
+/// `current` with the elements of `stored` that `keep` accepts inserted where they stood: each
+/// after the element of the same name that came before it in `stored`, or first when none did.
+template <typename T, typename Name, typename Keep>
+std::vector<T> mergeInPlace(const std::vector<T> &stored, std::vector<T> current, Name name,
+                            Keep keep) {
+    std::size_t next = 0;
+    for (const auto &element : stored) {
+        if (keep(element)) {
+            current.insert(current.begin() + static_cast<std::ptrdiff_t>(next++), element);
+        } else if (const auto found = std::ranges::find(current, name(element), name);
+                   found != current.end()) {
+            next = std::max(next, static_cast<std::size_t>(found - current.begin()) + 1);
+        }
+    }
+    return current;
+}
+
+/// The group in use with the unusable items of its stored copy back in place.
+InputMethodGroupConfig mergeGroup(const InputMethodGroupConfig &stored,
+                                  const InputMethodGroupConfig &current,
+                                  const std::function<bool(const std::string &)> &isUnusable) {
+    const auto name = [](const InputMethodGroupItemConfig &item) -> const std::string & {
+        return *item.name;
+    };
+    auto merged = current;
+    // An input method that came later in this run is in use where the user put it.
+    merged.items.setValue(mergeInPlace(*stored.items, *current.items, name, [&](const auto &item) {
+        return isUnusable(*item.name) &&
+               std::ranges::find(*current.items, *item.name, name) == current.items->end();
+    }));
+    // The rule chose another default while the stored one could not be used.
+    if (isUnusable(*stored.defaultInputMethod)) {
+        merged.defaultInputMethod.setValue(*stored.defaultInputMethod);
+    }
+    return merged;
+}
+
 } // namespace
+
+InputMethodConfig keepUnusable(const InputMethodConfig &stored, const InputMethodConfig &current,
+                               const std::function<bool(const std::string &)> &wasRead,
+                               const std::function<bool(const std::string &)> &isUnusable) {
+    std::unordered_map<std::string, const InputMethodGroupConfig *> inUse;
+    for (const auto &group : *current.groups) {
+        inUse.emplace(*group.name, &group);
+    }
+    InputMethodConfig merged;
+    auto &groups = merged.groups.mutableValue();
+    std::unordered_set<std::string> written;
+    std::unordered_set<std::string> keptGroups;
+    std::vector<std::string> storedNames;
+    for (const auto &group : *stored.groups) {
+        const auto &name = *group.name;
+        storedNames.push_back(name);
+        if (const auto found = inUse.find(name); found != inUse.end()) {
+            if (written.insert(name).second) {
+                groups.push_back(mergeGroup(group, *found->second, isUnusable));
+            }
+        } else if (!wasRead(name)) {
+            groups.push_back(group);
+            keptGroups.insert(name);
+        }
+    }
+    for (const auto &group : *current.groups) {
+        if (!written.contains(*group.name)) {
+            groups.push_back(group);
+        }
+    }
+    const auto &storedOrder = stored.groupOrder->empty() ? storedNames : *stored.groupOrder;
+    merged.groupOrder.setValue(mergeInPlace(
+        storedOrder, *current.groupOrder, std::identity(), [&](const std::string &name) {
+            return keptGroups.contains(name) && !inUse.contains(name);
+        }));
+    return merged;
+}
 
 ProfileGroups groupsFromProfile(const InputMethodConfig &profile,
                                 const std::function<bool(const std::string &)> &isKnown) {

@@ -52,6 +52,15 @@ struct ProfileGroups {
 ProfileGroups groupsFromProfile(const InputMethodConfig &profile,
                                 const std::function<bool(const std::string &inputMethod)> &isKnown);
 
+/// `current`, the profile of the groups in use, with what `stored` holds that this run could not
+/// use put back in its place: the items of input methods that `isUnusable` names, and the groups
+/// that were not read (`wasRead` refuses their names). A group that was read and is no longer in
+/// use was removed.
+InputMethodConfig
+keepUnusable(const InputMethodConfig &stored, const InputMethodConfig &current,
+             const std::function<bool(const std::string &group)> &wasRead,
+             const std::function<bool(const std::string &inputMethod)> &isUnusable);
+
 /// The profile of the groups, each written once in the order given, and of the group order.
 InputMethodConfig profileFromGroups(const InputMethodGroupMap &groups,
                                     const std::vector<std::string> &order);

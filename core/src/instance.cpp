@@ -1,10 +1,10 @@
 // The instance: construction, start-up, running, shutdown and the accessors. Its other aspects:
 // instance_watchers.cpp, instance_switching.cpp, instance_defaultgroup.cpp.
 
+#include "configfile.h"
 #include "inputstate.h"
 #include "instanceprivate.h"
 
-#include <kemro/config/iniparser.h>
 #include <kemro/config/rawconfig.h>
 #include <kemro/core/addoninstance.h>
 #include <kemro/core/inputcontext.h>
@@ -181,9 +181,7 @@ void Instance::initialize() {
                                  });
     d.exitEvent = d.eventLoop.addExitEvent([&d](EventSource *) {
         KEMRO_LOG(Debug) << "Running save...";
-        d.idleSince = now(CLOCK_MONOTONIC);
-        d.imManager.save();
-        d.addonManager.saveAll();
+        d.save();
         return false;
     });
     d.notifications = d.addonManager.addon("notifications", true);
@@ -226,10 +224,16 @@ void Instance::setRunning(bool running) { d_->running = running; }
 void Instance::reloadConfig() {
     auto &d = *d_;
     RawConfig config;
-    if (const auto file = StandardPath::global().open(StandardPath::Type::PkgConfig,
-                                                      GlobalConfig::fileName, O_RDONLY);
-        file.isValid()) {
-        readFromIni(config, file.fd());
+    try {
+        config = readConfigFile(StandardPath::Type::PkgConfig, GlobalConfig::fileName);
+    } catch (const std::exception &error) {
+        // At start-up the caller learns why the instance cannot start; a running one keeps going
+        // with what it has.
+        if (!d.running) {
+            throw;
+        }
+        KEMRO_LOG(Error) << error.what();
+        return;
     }
     d.globalConfig.load(config);
     KEMRO_LOG(Debug) << "Trigger Key: " << Key::keyListToString(d.globalConfig.triggerKeys());

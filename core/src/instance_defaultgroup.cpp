@@ -1,10 +1,10 @@
 // The first groups, from the keyboard layouts and the preferred input method of the locale, and
 // the choice of a focus group for a display.
 
+#include "configfile.h"
 #include "instanceprivate.h"
 
 #include <kemro/config/configuration.h>
-#include <kemro/config/iniparser.h>
 #include <kemro/config/option.h>
 #include <kemro/config/rawconfig.h>
 #include <kemro/core/focusgroup.h>
@@ -51,10 +51,11 @@ std::string messagesLocale() {
 
 DefaultInputMethod readLocaleDefaults(const std::string &locale) {
     RawConfig raw;
-    if (const auto file =
-            StandardPath::global().open(StandardPath::Type::PkgData, "default/" + locale, O_RDONLY);
-        file.isValid()) {
-        readFromIni(raw, file.fd());
+    try {
+        raw = readConfigFile(StandardPath::Type::PkgData, "default/" + locale);
+    } catch (const std::exception &error) {
+        // Only the choice of the first groups depends on it.
+        KEMRO_LOG(Error) << error.what();
     }
     DefaultInputMethod defaults;
     defaults.load(raw);

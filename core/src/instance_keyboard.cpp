@@ -77,6 +77,10 @@ void Instance::resetCompose(InputContext *ic) {
 
 void InstancePrivate::translateThroughCustomLayout(KeyEvent &event) {
     auto *ic = event.inputContext();
+    // A key that carries only its symbol has nothing to translate.
+    if (event.rawKey().code() == 0) {
+        return;
+    }
     auto *state = inputState(ic);
     if (!state || !state->customXkbState(false)) {
         return;

@@ -223,8 +223,13 @@ void Instance::configureInputMethod(const std::string & /*name*/) {}
 
 void Instance::refresh() {
     const auto [enabled, disabled] = d_->overrideAddons();
-    d_->addonManager.load(enabled, disabled);
-    d_->imManager.refresh();
+    // What could not be read stays as it was; the instance goes on with what it has.
+    try {
+        d_->addonManager.load(enabled, disabled);
+        d_->imManager.refresh();
+    } catch (const std::exception &error) {
+        KEMRO_LOG(Error) << error.what();
+    }
 }
 
 void Instance::reloadAddonConfig(const std::string &addon) {

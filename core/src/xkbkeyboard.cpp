@@ -9,8 +9,13 @@
 #include <xkbcommon/xkbcommon-compose.h>
 #include <xkbcommon/xkbcommon.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
+#include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace kemro {
 
@@ -34,8 +39,38 @@ xkb::Ptr<xkb_compose_table> composeTableFor(xkb_context *context, const std::str
         xkb_compose_table_new_from_locale(context, locale.c_str(), XKB_COMPOSE_COMPILE_NO_FLAGS));
 }
 
+/// The user's Compose file that libxkbcommon would open before the locale's, when that is no
+/// regular file.
+std::optional<std::string> irregularComposeFile() {
+    std::vector<std::string> candidates;
+    if (const char *file = std::getenv("XCOMPOSEFILE")) {
+        candidates.emplace_back(file);
+    }
+    const char *home = std::getenv("HOME");
+    if (const char *config = std::getenv("XDG_CONFIG_HOME"); config && config[0] == '/') {
+        candidates.push_back(std::string(config) + "/XCompose");
+    } else if (home) {
+        candidates.push_back(std::string(home) + "/.config/XCompose");
+    }
+    if (home) {
+        candidates.push_back(std::string(home) + "/.XCompose");
+    }
+    for (auto &candidate : candidates) {
+        if (struct stat status{}; stat(candidate.c_str(), &status) == 0) {
+            return S_ISREG(status.st_mode) ? std::nullopt : std::optional(std::move(candidate));
+        }
+    }
+    return std::nullopt;
+}
+
 xkb::Ptr<xkb_compose_table> openComposeTable(xkb_context *context) {
     if (!context) {
+        return nullptr;
+    }
+    // libxkbcommon would wait in its open for a writer of a named pipe.
+    if (const auto file = irregularComposeFile()) {
+        KEMRO_LOG(Error) << "Compose file " << *file
+                         << " is not a regular file. No compose table is loaded.";
         return nullptr;
     }
     if (auto table = composeTableFor(context, composeLocale())) {

@@ -211,6 +211,24 @@ TEST_F(SharedLibraryLoading, TriesLaterCopiesOnlyUntilOneOpens) {
               1);
 }
 
+TEST_F(SharedLibraryLoading, RefusesLibraryNamesWithADirectory) {
+    install(first(), "good", GOOD_ADDON);
+    // Each names the good plug-in, from outside the addon directories or through them.
+    const std::string names[] = {"../first/good", first() + "/good", "export:../first/good"};
+    SharedLibraryLoader loader;
+    for (const auto &name : names) {
+        SCOPED_TRACE(name);
+        AddonInfo info("outside");
+        info.load(test::fromIni("[Addon]\nType=SharedLibrary\nLibrary=" + name + "\n"));
+        const test::LogCapture log("default=2");
+        EXPECT_EQ(loader.load(info, nullptr), nullptr);
+        EXPECT_THAT(lines(log.messages()),
+                    ElementsAre("Refused library " + name +
+                                " for addon outside: a library is named by its file in the "
+                                "addon directories, without \"/\"."));
+    }
+}
+
 TEST_F(SharedLibraryLoading, SearchesAgainAfterAFactoryFailed) {
     AddonInfo info("late");
     info.load(test::fromIni("[Addon]\nType=SharedLibrary\nLibrary=late\n"));

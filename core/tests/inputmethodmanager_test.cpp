@@ -17,6 +17,7 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <optional>
 
 namespace kemro {
@@ -274,10 +275,16 @@ TEST_F(InputMethodManager, TheProfileRoundTripsByteForByte) {
     EXPECT_EQ(groupText(manager.currentGroup()), "Asian[us]:keyboard-us,pinyin,mozc/jp,(mozc)");
     EXPECT_EQ(groupText(*manager.group("Latin")),
               "Latin[us]:keyboard-us,keyboard-de/de,(keyboard-de)");
+    EXPECT_EQ(takeLog(), "About() Changed(Asian)");
+    // A save without a change leaves the file alone; one after a change writes it as it was read.
     writeProfile("");
     ASSERT_TRUE(manager.save());
+    EXPECT_EQ(savedProfile(), "");
+    manager.setCurrentGroup("Latin");
+    ASSERT_TRUE(manager.save());
+    manager.setCurrentGroup("Asian");
+    ASSERT_TRUE(manager.save());
     EXPECT_EQ(savedProfile(), golden("profile"));
-    EXPECT_EQ(takeLog(), "About() Changed(Asian)");
 }
 
 TEST_F(InputMethodManager, AFailedSaveKeepsTheOldProfile) {
@@ -285,12 +292,20 @@ TEST_F(InputMethodManager, AFailedSaveKeepsTheOldProfile) {
     auto &manager = load();
     manager.setCurrentGroup("Latin");
     const auto saveWithLittleSpace = [&] {
-        const rlimit limit{10, 10};
+        const test::LogCapture log("default=2");
+        rlimit limit{};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        const rlimit little{10, limit.rlim_max};
         std::signal(SIGXFSZ, SIG_IGN);
+        setrlimit(RLIMIT_FSIZE, &little);
+        const bool saved = manager.save();
+        // The complaint is written once there is room for it.
         setrlimit(RLIMIT_FSIZE, &limit);
-        std::_Exit(manager.save() ? 3 : 4);
+        std::cerr << log.messages() << std::flush;
+        std::_Exit(saved ? 3 : 4);
     };
-    EXPECT_EXIT(saveWithLittleSpace(), testing::ExitedWithCode(4), "");
+    EXPECT_EXIT(saveWithLittleSpace(), testing::ExitedWithCode(4),
+                "Could not save the input method profile: File too large");
     EXPECT_EQ(savedProfile(), golden("profile"));
     EXPECT_THAT(test::globalHome().list(".config/kemro5"), ElementsAre("profile"));
 }

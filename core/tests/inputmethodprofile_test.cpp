@@ -5,6 +5,7 @@
 #include <kemro/testing/initext.h>
 #include <kemro/testing/killedsave.h>
 #include <kemro/testing/logcapture.h>
+#include <kemro/utils/stringutils.h>
 
 #include <gmock/gmock.h>
 
@@ -125,6 +126,87 @@ TEST(InputMethodProfile, DropsWhatIsNotUsable) {
         EXPECT_EQ(outline(fromText(text)), groups) << name;
         EXPECT_EQ(capture.messages(), log) << name;
     }
+}
+
+/// "name[layout]:item,item,(default) " for each group in file order, then "|" and the order.
+std::string outline(const InputMethodConfig &profile) {
+    std::string text;
+    for (const auto &group : *profile.groups) {
+        text += *group.name + "[" + *group.defaultLayout + "]:";
+        for (const auto &item : *group.items) {
+            text += *item.name + ",";
+        }
+        text += "(" + *group.defaultInputMethod + ") ";
+    }
+    text += "|";
+    for (const auto &name : *profile.groupOrder) {
+        text += " " + name;
+    }
+    return text;
+}
+
+/// Groups in the compact form "A:item,item;B:item", each with layout us and no default.
+InputMethodConfig profileOf(std::string_view groups, std::string_view order) {
+    std::string text;
+    int index = 0;
+    for (const auto &group : stringutils::split(groups, ";")) {
+        const auto colon = group.find(':');
+        const auto prefix = "Groups/" + std::to_string(index++);
+        text += "[" + prefix + "]\nName=" + group.substr(0, colon) + "\nDefault Layout=us\n";
+        int item = 0;
+        for (const auto &name : stringutils::split(group.substr(colon + 1), ",")) {
+            text += "[" + prefix + "/Items/" + std::to_string(item++) + "]\nName=" + name + "\n";
+        }
+    }
+    text += "[GroupOrder]\n";
+    index = 0;
+    for (const auto &name : stringutils::split(order, ",")) {
+        text += std::to_string(index++) + "=" + name + "\n";
+    }
+    InputMethodConfig profile;
+    profile.load(test::fromIni(text));
+    return profile;
+}
+
+TEST(InputMethodProfile, KeepsWhatCouldNotBeUsedInItsPlace) {
+    const struct {
+        const char *name;
+        const char *stored, *storedOrder, *inUse, *order, *merged;
+    } cases[] = {
+        {"items", "A:keyboard-us,gone,pinyin,gone2", "A", "A:pinyin,keyboard-us", "A",
+         "A[us]:pinyin,keyboard-us,gone,gone2,() | A"},
+        {"an item first", "A:gone,keyboard-us", "A", "A:keyboard-us,pinyin", "A",
+         "A[us]:gone,keyboard-us,pinyin,() | A"},
+        {"groups", "A:keyboard-us;T:gone;B:pinyin", "A,T,B", "A:keyboard-us;B:pinyin", "B,A",
+         "A[us]:keyboard-us,() T[us]:gone,() B[us]:pinyin,() | B A T"},
+        {"a removed group", "A:keyboard-us,gone;B:pinyin", "A,B", "A:keyboard-us", "A",
+         "A[us]:keyboard-us,gone,() | A"},
+        {"a new group", "T:gone", "T", "N:keyboard-us", "N",
+         "T[us]:gone,() N[us]:keyboard-us,() | T N"},
+        {"an input method that came back and was placed", "A:keyboard-us,gone", "A",
+         "A:gone,keyboard-us", "A", "A[us]:gone,keyboard-us,() | A"},
+        {"a group that was not read, in use again", "Default:gone", "Default",
+         "Default:keyboard-us", "Default", "Default[us]:gone,keyboard-us,() | Default"},
+    };
+    const std::set<std::string> read{"A", "B"};
+    for (const auto &[name, stored, storedOrder, inUse, order, merged] : cases) {
+        const auto profile = keepUnusable(
+            profileOf(stored, storedOrder), profileOf(inUse, order),
+            [&](const std::string &group) { return read.contains(group); },
+            [](const std::string &inputMethod) { return inputMethod.starts_with("gone"); });
+        EXPECT_EQ(outline(profile), merged) << name;
+    }
+}
+
+TEST(InputMethodProfile, KeepsADefaultInputMethodThatCouldNotBeUsed) {
+    auto stored = profileOf("A:keyboard-us,gone", "A");
+    stored.groups.mutableValue()[0].defaultInputMethod.setValue("gone");
+    auto inUse = profileOf("A:keyboard-us", "A");
+    inUse.groups.mutableValue()[0].defaultInputMethod.setValue("keyboard-us");
+    const auto profile = keepUnusable(
+        stored, inUse, [](const std::string &) { return true; },
+        [](const std::string &inputMethod) { return inputMethod == "gone"; });
+    EXPECT_EQ(outline(profile), "A[us]:keyboard-us,gone,(gone) | A");
 }
 
 TEST(InputMethodProfile, WritesEveryGroupOnceEvenWhenTheOrderMissesIt) {

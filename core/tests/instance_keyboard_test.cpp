@@ -6,6 +6,7 @@
 
 #include <kemro/core/focusgroup.h>
 #include <kemro/core/inputcontext.h>
+#include <kemro/core/inputpanel.h>
 #include <kemro/core/instance.h>
 #include <kemro/testing/groupprofile.h>
 #include <kemro/testing/hostinstance.h>
@@ -16,6 +17,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kemro {
 namespace {
@@ -106,6 +108,38 @@ TEST_F(InstanceKeyboardTest, EachContextTypesInTheLayoutOfItsInputMethod) {
     EXPECT_EQ(state(ic_).xkb().customState(), nullptr);
     EXPECT_FALSE(type(ic_, KemroKey_y, keyY));
     EXPECT_THAT(*trace_, IsEmpty());
+}
+
+TEST_F(InstanceKeyboardTest, OnlyKeysWithACodeAreTranslatedThroughTheLayout) {
+    struct Case {
+        int code;
+        bool accepted;
+        std::vector<std::string> trace;
+        std::vector<std::string> rawKeys;
+    };
+    // A key of a virtual keyboard carries its symbol alone: it goes on as it came.
+    const Case cases[] = {{keyY, true, {"commit z"}, {"z", "z"}}, {0, false, {}, {"y", "y"}}};
+    start();
+    use(ic_, "keyboard-de");
+    for (const auto &[code, accepted, trace, rawKeys] : cases) {
+        SCOPED_TRACE(code);
+        trace_->clear();
+        rawKeys_.clear();
+        EXPECT_EQ(type(ic_, KemroKey_y, code), accepted);
+        EXPECT_EQ(*trace_, trace);
+        EXPECT_EQ(rawKeys_, rawKeys);
+    }
+}
+
+TEST_F(InstanceKeyboardTest, AnEngineWithALayoutGetsKeysWithoutACodeAsTheyCame) {
+    home_.write("profile", "[Groups/0]\nName=A\nDefault Layout=us\n[Groups/0/Items/0]\n"
+                           "Name=keyboard-us\n[Groups/0/Items/1]\nName=test-im\nLayout=de\n");
+    HostInstance::start();
+    use(ic_, "test-im");
+    // The client's y is the German z; a virtual keyboard's y stays a y.
+    EXPECT_TRUE(type(ic_, KemroKey_y, keyY));
+    EXPECT_TRUE(type(ic_, KemroKey_y, 0));
+    EXPECT_EQ(ic_->inputPanel().clientPreedit().toString(), "zy");
 }
 
 TEST_F(InstanceKeyboardTest, TheDisplaysModifiersApplyUntilItReportsNoneHeld) {

@@ -34,10 +34,12 @@ public:
         }
         const char *tmp = std::getenv("TMPDIR");
         std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/kemro5-host-XXXXXX";
-        if (mkdtemp(pattern.data())) {
-            path_ = pattern;
-            setenv("KEMRO_CONFIG_HOME", path_.c_str(), 1);
+        if (!mkdtemp(pattern.data())) {
+            throw std::system_error(errno, std::generic_category(),
+                                    "could not make a configuration directory");
         }
+        path_ = pattern;
+        setenv("KEMRO_CONFIG_HOME", path_.c_str(), 1);
     }
     ~ConfigHome() {
         if (!path_.empty()) {
@@ -184,9 +186,23 @@ private:
     std::array<int, 2> fds_{};
 };
 
-} // namespace
+/// Opens each of the standard descriptors that is closed on /dev/null, so that no pipe of the host
+/// takes its number: a closed standard input would make the script reader read the signal pipe,
+/// a closed standard error would write complaints into it. Whether all three are open.
+bool guardStandardDescriptors() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) {
+            continue;
+        }
+        // The lower ones are open, so the new descriptor takes this number.
+        if (open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY) != fd) {
+            return false;
+        }
+    }
+    return true;
+}
 
-int main(int argc, char **argv) {
+int run(int argc, char **argv) {
     const ConfigHome configHome;
     setUpEnvironment();
     // Standard error is for the script's complaints; --verbose brings the log back.
@@ -208,5 +224,25 @@ int main(int argc, char **argv) {
         status = instance->exec();
     }
     instance.reset();
+    // A full or broken output has lost what the client received.
+    if (!std::cout.flush()) {
+        std::cerr << "kemro5-host: could not write standard output\n";
+        return 1;
+    }
     return status;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    if (!guardStandardDescriptors()) {
+        return 1;
+    }
+    // A host that cannot start says why; its configuration directory is gone by then.
+    try {
+        return run(argc, argv);
+    } catch (const std::exception &error) {
+        std::cerr << "kemro5-host: " << error.what() << "\n";
+        return 1;
+    }
 }

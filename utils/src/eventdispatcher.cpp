@@ -8,7 +8,7 @@
 
 #include <array>
 #include <mutex>
-#include <stdexcept>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -20,8 +20,8 @@ class SelfPipe {
 public:
     SelfPipe() {
         std::array<int, 2> fds{};
-        if (uv_pipe(fds.data(), UV_NONBLOCK_PIPE, UV_NONBLOCK_PIPE) != 0) {
-            throw std::runtime_error("Failed to create pipe");
+        if (const int error = uv_pipe(fds.data(), UV_NONBLOCK_PIPE, UV_NONBLOCK_PIPE)) {
+            throw std::system_error(-error, std::generic_category(), "Failed to create pipe");
         }
         readEnd_.give(fds[0]);
         writeEnd_.give(fds[1]);

@@ -5,6 +5,7 @@
 #include <kemro/utils/standardpath.h>
 #include <kemro/utils/unixfd.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -151,6 +152,24 @@ ssize_t safeRead(int fd, void *buffer, std::size_t size) {
 
 ssize_t safeWrite(int fd, const void *data, std::size_t size) {
     return retryOnInterrupt([=] { return write(fd, data, size); });
+}
+
+UnixFD openRegular(const std::string &path) {
+    auto fd = UnixFD::own(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    struct stat status {};
+    if (!fd.isValid() || fstat(fd.fd(), &status) != 0) {
+        return {};
+    }
+    if (!S_ISREG(status.st_mode)) {
+        fd.reset();
+        errno = EINVAL;
+        return {};
+    }
+    // Readers of the file may rely on blocking reads; a regular file never waits anyway.
+    if (fcntl(fd.fd(), F_SETFL, fcntl(fd.fd(), F_GETFL) & ~O_NONBLOCK) != 0) {
+        return {};
+    }
+    return fd;
 }
 
 UniqueFilePtr openFD(UnixFD &fd, const char *mode) { return moveIntoStream(fd, mode); }

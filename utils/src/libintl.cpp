@@ -6,8 +6,10 @@
 
 #include <kemro/internal/environment.h>
 
+#include <kemro/utils/fs.h>
 #include <kemro/utils/misc.h>
 #include <kemro/utils/stringutils.h>
+#include <kemro/utils/unixfd.h>
 
 #include <algorithm>
 #include <new>
@@ -39,7 +41,8 @@ const MessageCatalog *catalogOf(const char *domain) {
 }
 
 bool loadFromPath(const char *domain, const std::string &path) {
-    const kemro::UniqueFilePtr file(std::fopen(path.c_str(), "rb"));
+    auto fd = kemro::fs::openRegular(path);
+    const auto file = kemro::fs::openFD(fd, "rb");
     return loadMessageCatalogFile(domain, file.get()) != 0;
 }
 

@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <system_error>
 
 namespace kemro {
 namespace {
@@ -28,7 +30,9 @@ std::string constructPath(const std::string &directory, const std::string &path)
 }
 
 StandardPathFile openFile(std::string path, int flags) {
-    auto fd = UnixFD::own(::open(path.c_str(), flags, 0600));
+    // Files that are only read are taken when they are regular ones, and never wait for a writer.
+    auto fd = (flags & ~O_CLOEXEC) == O_RDONLY ? fs::openRegular(path)
+                                               : UnixFD::own(::open(path.c_str(), flags, 0600));
     return fd.isValid() ? StandardPathFile(std::move(fd), std::move(path)) : StandardPathFile();
 }
 
@@ -39,6 +43,10 @@ bool listDirectory(const std::string &directory, bool isUser,
                    const StandardPath::FileCallback &callback) {
     const UniqueCPtr<DIR, closedir> stream(opendir(directory.c_str()));
     if (!stream) {
+        // A directory that is there but cannot be read, short of descriptors say, is no empty one.
+        if (errno != ENOENT && errno != ENOTDIR) {
+            throw std::system_error(errno, std::generic_category(), "Could not list " + directory);
+        }
         return true;
     }
     while (const dirent *entry = readdir(stream.get())) {

@@ -1,10 +1,14 @@
 #include <kemro/utils/eventdispatcher.h>
 
+#include <kemro/testing/descriptors.h>
 #include <kemro/testing/looptest.h>
+#include <kemro/testing/matchers.h>
 
 #include <gmock/gmock.h>
 
 #include <array>
+#include <cerrno>
+#include <system_error>
 #include <thread>
 
 namespace kemro {
@@ -122,6 +126,19 @@ TEST_F(EventDispatcher, KeepsTheOrderOfEachOfSeveralThreads) {
         producer.join();
     }
     EXPECT_THAT(progress, testing::Each(perThread));
+}
+
+TEST(EventDispatcherWithoutDescriptors, SaysWhyItCannotBeMade) {
+    // The sanitizers check the types of a dispatcher and of the error once, with a pipe of their
+    // own.
+    { const kemro::EventDispatcher first; }
+    { const std::system_error first(EMFILE, std::generic_category()); }
+    EXPECT_THAT(
+        [] {
+            const test::NoNewDescriptors none;
+            const kemro::EventDispatcher dispatcher;
+        },
+        test::Throws<std::system_error>("Failed to create pipe: Too many open files"));
 }
 
 } // namespace

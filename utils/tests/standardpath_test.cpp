@@ -5,6 +5,7 @@
 #include <kemro/testing/matchers.h>
 #include <kemro/testing/tempdir.h>
 #include <kemro/utils/fs.h>
+#include <kemro/utils/unixfd.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,12 +13,15 @@
 #include <unistd.h>
 #include <utime.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <system_error>
 
 namespace kemro {
 namespace {
 
 using enum StandardPath::Type;
+using std::filesystem::create_directories;
 using std::filesystem::create_symlink;
 using test::ScopedEnvironment;
 using testing::ElementsAre;
@@ -264,6 +268,38 @@ TEST_F(StandardPathFiles, ThatAreMissingGiveEmptyResults) {
     const auto file = paths.open(Config, "f", O_RDONLY);
     EXPECT_EQ(file.fd(), -1);
     EXPECT_EQ(file.path(), "");
+}
+
+TEST_F(StandardPathFiles, AreReadOnlyWhenTheyAreRegularAndNeverWaitForAWriter) {
+    create_directories(dir / "user");
+    ASSERT_EQ(mkfifo((dir / "user/f").c_str(), 0600), 0);
+    create_directories(dir / "user/d");
+    const auto copy = dir.write("first/f");
+    // The pipe is passed over for the next copy, as the directory of the same name would be.
+    EXPECT_EQ(paths.open(Config, "f", O_RDONLY).path(), copy);
+    EXPECT_EQ(pathsOf(paths.openAll(Config, "f", O_RDONLY)), Paths{copy});
+    for (const char *name : {"user/f", "user/d"}) {
+        SCOPED_TRACE(name);
+        errno = 0;
+        EXPECT_FALSE(paths.open(Config, dir / name, O_RDONLY).isValid());
+        EXPECT_EQ(errno, EINVAL);
+    }
+    // A writer of the pipe opens it as before.
+    const auto reader = UnixFD::own(open((dir / "user/f").c_str(), O_RDONLY | O_NONBLOCK));
+    EXPECT_TRUE(paths.open(Config, "f", O_WRONLY).isValid());
+}
+
+TEST_F(StandardPathFiles, ThatCannotBeListedAreAnError) {
+    for (const char *name : {"user/sub/a", "first/sub/b"}) {
+        dir.write(name);
+    }
+    EXPECT_THAT(
+        [&] {
+            const test::NoNewDescriptors none;
+            paths.locateWithFilter(Config, "sub", filter::Chainer<>());
+        },
+        test::Throws<std::system_error>("Could not list " + dir / "user/sub" +
+                                        ": Too many open files"));
 }
 
 TEST_F(StandardPathFiles, AreScannedUntilTheCallbackStops) {

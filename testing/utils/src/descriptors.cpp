@@ -33,6 +33,17 @@ Channel makeSocketPair() {
 
 bool isOpen(int fd) { return fcntl(fd, F_GETFD) != -1; }
 
+NoNewDescriptors::NoNewDescriptors() {
+    getrlimit(RLIMIT_NOFILE, &previous_);
+    // Descriptors are numbered from the lowest free one, so none fits below it.
+    const int lowestFree = fcntl(STDIN_FILENO, F_DUPFD, 0);
+    close(lowestFree);
+    const rlimit limit{static_cast<rlim_t>(lowestFree), previous_.rlim_max};
+    setrlimit(RLIMIT_NOFILE, &limit);
+}
+
+NoNewDescriptors::~NoNewDescriptors() { setrlimit(RLIMIT_NOFILE, &previous_); }
+
 bool writeText(int fd, std::string_view text) {
     return fs::safeWrite(fd, text.data(), text.size()) == std::ssize(text);
 }

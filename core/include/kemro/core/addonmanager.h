@@ -42,7 +42,8 @@ public:
 
     /// Reads the descriptions not known yet and loads what may be loaded. The enable list wins
     /// over the disable list; "all" in either names every addon. Throws `std::runtime_error`
-    /// when called while addons are being loaded.
+    /// when called while addons are being loaded, and when a description is there but cannot be
+    /// read (`std::system_error` when its directory cannot be listed).
     void load(const std::unordered_set<std::string> &enabled,
               const std::unordered_set<std::string> &disabled);
     /// Destroys the loaded addons, last loaded first, and forgets them.

@@ -46,14 +46,18 @@ public:
 
     /// Collects the entries from description files and engines, then reads the profile. Without
     /// a usable group it builds one with the callback or, when that is empty or leaves none, the
-    /// group "Default" with "keyboard-us".
+    /// group "Default" with "keyboard-us". Throws `std::runtime_error` when a profile is there but
+    /// cannot be read.
     void load(const BuildGroupCallback &buildDefaultGroup = {});
-    /// Replaces every group by the default ones, as `load` builds them; the entries stay.
+    /// Replaces every group by the default ones, as `load` builds them; the entries stay, and
+    /// nothing of the old profile is kept at the next save.
     void reset(const BuildGroupCallback &buildDefaultGroup = {});
     /// Collects entries again, adding only unique names not known yet.
     void refresh();
-    /// Atomically replaces the profile; on failure, and before `load`, it gives false and the old
-    /// file stays.
+    /// Atomically replaces the profile, keeping in their places the items and groups of the
+    /// profile that this run could not use; after `load` without a change since, the file stays as
+    /// it is. On failure, logged at Error, and before `load`, it gives false and the old file
+    /// stays.
     bool save();
 
     /// The group names in group order.

@@ -78,9 +78,11 @@ public:
     ~Instance() override;
 
     /// Reads the configuration and loads the addons, input methods and user interface. `exec`
-    /// calls it.
+    /// calls it. Throws `std::runtime_error` with the cause when a file it needs is there but
+    /// cannot be read.
     void initialize();
     /// Initializes, then runs the loop until `exit`. The exit code, or 1 when the loop failed.
+    /// Throws as `initialize` does.
     int exec();
     void exit();
     /// Before `exec` runs the loop it only marks the instance: `exec` then returns the code
@@ -89,6 +91,8 @@ public:
     bool exiting() const;
     bool isRunning() const;
     void setRunning(bool running);
+    /// Reads the configuration again and applies it. A file that cannot be read throws before the
+    /// loop runs; while it runs, it is logged and the configuration stays as it was.
     void reloadConfig();
     bool willTryReplace() const;
     bool exitWhenMainDisplayDisconnected() const;

@@ -46,6 +46,11 @@ KEMRO_EXPORT std::string baseName(std::string_view path);
 KEMRO_EXPORT ssize_t safeRead(int fd, void *buffer, std::size_t size);
 KEMRO_EXPORT ssize_t safeWrite(int fd, const void *data, std::size_t size);
 
+/// Opens a regular file for reading, without waiting: a named pipe or a device in its place would
+/// block. On failure the descriptor is invalid and `errno` says why; `EINVAL` when the file is
+/// not a regular one.
+KEMRO_EXPORT UnixFD openRegular(const std::string &path);
+
 /// Moves the descriptor into a new stream. On failure the result is null and the owner keeps it.
 KEMRO_EXPORT UniqueFilePtr openFD(UnixFD &fd, const char *mode);
 KEMRO_EXPORT UniqueFilePtr openFD(StandardPathFile &file, const char *mode);

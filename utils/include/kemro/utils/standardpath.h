@@ -162,7 +162,9 @@ public:
 
     /// Visits the directories of a type until the callback returns false.
     void scanDirectories(Type type, const DirectoryCallback &callback) const;
-    /// Visits the entries of `path` in each directory until the callback returns false.
+    /// Visits the entries of `path` in each directory until the callback returns false. Throws
+    /// `std::system_error` when one of them is there but cannot be listed; so do the lookups that
+    /// scan directories.
     void scanFiles(Type type, const std::string &path, const FileCallback &callback) const;
 
     /// The first readable regular file; empty when there is none.
@@ -174,7 +176,8 @@ public:
     /// The latest modification time of any copy, in seconds; 0 when there is none.
     std::int64_t timestamp(Type type, const std::string &path) const;
 
-    /// The first file that opens with `flags`; an invalid file when none does.
+    /// The first file that opens with `flags`; an invalid file when none does. Opened only to be
+    /// read, a file is taken when it is a regular one, without waiting (`fs::openRegular`).
     StandardPathFile open(Type type, const std::string &path, int flags) const;
     /// As `open`, without the user directory.
     StandardPathFile openSystem(Type type, const std::string &path, int flags) const;

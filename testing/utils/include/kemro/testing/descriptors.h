@@ -2,6 +2,8 @@
 
 #include <kemro/utils/unixfd.h>
 
+#include <sys/resource.h>
+
 #include <string_view>
 
 namespace kemro::test {
@@ -16,6 +18,17 @@ Channel makePipe();
 Channel makeSocketPair();
 
 bool isOpen(int fd);
+/// While it lives, no new descriptor can be opened: the limit is the lowest free number.
+class NoNewDescriptors {
+public:
+    NoNewDescriptors();
+    ~NoNewDescriptors();
+    NoNewDescriptors(const NoNewDescriptors &) = delete;
+    NoNewDescriptors &operator=(const NoNewDescriptors &) = delete;
+
+private:
+    rlimit previous_{};
+};
 /// Whether one write took all of `text`.
 bool writeText(int fd, std::string_view text);
 

@@ -1,0 +1,63 @@
+#include "configfile.h"
+
+#include <kemro/config/iniparser.h>
+#include <kemro/utils/fs.h>
+#include <kemro/utils/stringutils.h>
+
+#include <fcntl.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+#include <vector>
+
+namespace kemro {
+namespace {
+
+std::vector<std::string> candidates(StandardPath::Type type, const std::string &path) {
+    if (path.starts_with('/')) {
+        return {path};
+    }
+    std::vector<std::string> result;
+    StandardPath::global().scanDirectories(type, [&](const std::string &directory, bool) {
+        result.push_back(fs::cleanPath(stringutils::joinPath(directory, path)));
+        return true;
+    });
+    return result;
+}
+
+bool isAbsent(int error) { return error == ENOENT || error == ENOTDIR; }
+
+} // namespace
+
+StandardPathFile openConfigFile(StandardPath::Type type, const std::string &path) {
+    for (const auto &candidate : candidates(type, path)) {
+        auto file = StandardPath::global().open(type, candidate, O_RDONLY);
+        if (file.isValid()) {
+            return file;
+        }
+        if (const int error = errno; !isAbsent(error)) {
+            throw std::runtime_error(
+                "Could not read " + candidate + ": " +
+                (error == EINVAL ? "not a regular file" : std::strerror(error)));
+        }
+    }
+    return {};
+}
+
+RawConfig readConfigFile(StandardPath::Type type, const std::string &path) {
+    RawConfig config;
+    auto file = openConfigFile(type, path);
+    if (!file.isValid()) {
+        return config;
+    }
+    // The stream takes the descriptor over: a copy of it could fail for want of descriptors.
+    const auto stream = fs::openFD(file, "rb");
+    if (!stream) {
+        throw std::runtime_error("Could not read " + file.path() + ": " + std::strerror(errno));
+    }
+    readFromIni(config, stream.get());
+    return config;
+}
+
+} // namespace kemro

@@ -1,0 +1,23 @@
+#pragma once
+
+// Reading the files that configure the instance: a file that is there but cannot be read is an
+// error, never taken for a missing one, so that a start-up short of descriptors or a file in the
+// way of a pipe does not run on defaults and save them over the user's own.
+
+#include <kemro/config/rawconfig.h>
+#include <kemro/utils/standardpath.h>
+
+#include <string>
+
+namespace kemro {
+
+/// The first copy of `path` in the directories of `type`, user directory first (an absolute path
+/// alone), opened for reading; an invalid file when there is none. Throws `std::runtime_error`
+/// "Could not read PATH: CAUSE" when a copy is there but cannot be read, or is no regular file.
+StandardPathFile openConfigFile(StandardPath::Type type, const std::string &path);
+
+/// The first copy of `path` read as INI, as `openConfigFile` finds it; an empty tree when there is
+/// none.
+RawConfig readConfigFile(StandardPath::Type type, const std::string &path);
+
+} // namespace kemro
