@@ -2,6 +2,7 @@
 
 #include <kemro/config/configuration.h>
 #include <kemro/config/option.h>
+#include <kemro/utils/log.h>
 #include <kemro/utils/stringutils.h>
 
 #include <optional>
@@ -49,14 +50,18 @@ std::optional<std::pair<std::string, SemanticVersion>> parseDependency(const std
     return std::nullopt;
 }
 
-void parseDependencies(const std::vector<std::string> &items, std::vector<std::string> &names,
-                       AddonInfo::DependencyList &withVersion) {
+void parseDependencies(const std::string &addon, const std::vector<std::string> &items,
+                       std::vector<std::string> &names, AddonInfo::DependencyList &withVersion) {
     names.clear();
     withVersion.clear();
     for (const auto &item : items) {
         if (auto dependency = parseDependency(item)) {
             names.push_back(dependency->first);
             withVersion.emplace_back(std::move(dependency->first), std::move(dependency->second));
+        } else {
+            // The addon loads without it, so a mistyped version would otherwise go unnoticed.
+            KEMRO_LOG(Warn) << "Ignored the dependency \"" << item << "\" of addon " << addon
+                            << ": it is not NAME or NAME:MAJOR.MINOR.PATCH.";
         }
     }
 }
@@ -86,8 +91,9 @@ AddonInfo::~AddonInfo() = default;
 void AddonInfo::load(const RawConfig &config) {
     d_->AddonConfig::load(config);
     const auto &base = d_->base();
-    parseDependencies(*base.dependencies, d_->dependencies, d_->dependenciesWithVersion);
-    parseDependencies(*base.optionalDependencies, d_->optionalDependencies,
+    parseDependencies(d_->uniqueName, *base.dependencies, d_->dependencies,
+                      d_->dependenciesWithVersion);
+    parseDependencies(d_->uniqueName, *base.optionalDependencies, d_->optionalDependencies,
                       d_->optionalDependenciesWithVersion);
     d_->valid = !d_->uniqueName.empty() && !base.type->empty() && !base.library->empty();
 }

@@ -132,6 +132,9 @@ void AddonManagerPrivate::readDescriptions(const std::unordered_set<std::string>
         if (addon->info.isValid()) {
             addon->info.setOverrideEnabled(overrideFor(name, enabled, disabled));
             addons.emplace(name, std::move(addon));
+        } else {
+            KEMRO_LOG(Warn) << "Skipped the description " << path
+                            << ": an addon needs both Type and Library.";
         }
     }
 }

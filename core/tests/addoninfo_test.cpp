@@ -2,6 +2,7 @@
 
 #include <kemro/config/rawconfig.h>
 #include <kemro/testing/initext.h>
+#include <kemro/testing/logcapture.h>
 
 #include <gmock/gmock.h>
 
@@ -177,9 +178,12 @@ TEST(AddonInfo, ParsesDependencyItems) {
     }
 }
 
-TEST(AddonInfo, DroppedItemsKeepTheOthersInOrder) {
+TEST(AddonInfo, DroppedItemsKeepTheOthersInOrderAndAreNamedInTheLog) {
+    const test::LogCapture log("default=3");
     const auto info =
         loaded("a", "[Addon]\nType=T\nLibrary=l\n[Addon/Dependencies]\n0=x\n1=y:bad\n2=z:2.0.0\n");
+    EXPECT_EQ(log.messages(), "Ignored the dependency \"y:bad\" of addon a: it is not NAME or "
+                              "NAME:MAJOR.MINOR.PATCH.");
     EXPECT_THAT(info->dependencies(), ElementsAre("x", "z"));
     EXPECT_THAT(withVersions(info->dependenciesWithVersion()),
                 ElementsAre(Pair("x", "0.1.0"), Pair("z", "2.0.0")));

@@ -399,7 +399,12 @@ TEST(AddonManager, SkipsCoreAndInvalidDescriptions) {
     const test::LogCapture log("default=4");
     manager.load({}, {});
     EXPECT_THAT(lines(log.messages()),
-                ElementsAre("\"core\" is not a valid addon name.", "Loaded addon a"));
+                ElementsAre("Skipped the description " + dir / "addon/.conf" +
+                                ": an addon needs both Type and Library.",
+                            "\"core\" is not a valid addon name.",
+                            "Skipped the description " + dir / "addon/nolibrary.conf" +
+                                ": an addon needs both Type and Library.",
+                            "Loaded addon a"));
     for (const char *name : {"core", "nolibrary", "", "notes", "notes.txt"}) {
         EXPECT_EQ(manager.addonInfo(name), nullptr) << name;
     }
