@@ -42,6 +42,11 @@ std::optional<std::pair<int, int>> findColour(Display *display, Window window,
                                               unsigned long colour) {
     XWindowAttributes attributes{};
     XGetWindowAttributes(display, window, &attributes);
+    // The window has its name before it is mapped, and reading an unmapped window's pixels is
+    // an error that ends the process.
+    if (attributes.map_state != IsViewable) {
+        return std::nullopt;
+    }
     const auto destroy = [](XImage *image) { XDestroyImage(image); };
     std::unique_ptr<XImage, decltype(destroy)> image(
         XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),

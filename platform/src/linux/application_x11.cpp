@@ -147,6 +147,9 @@ public:
         XSetWMProtocols(display, window_, &deleteWindow_, 1);
         XSelectInput(display, window_, ExposureMask | ButtonPressMask | ButtonReleaseMask);
         gc_ = XCreateGC(display, window_, 0, nullptr);
+        // Copying the back buffer would otherwise send a NoExpose each frame, which wakes the
+        // loop to draw again: the window would redraw without end.
+        XSetGraphicsExposures(display, gc_, False);
         buffer_ = XCreatePixmap(display, window_, static_cast<unsigned>(group.width),
                                 static_cast<unsigned>(group.height),
                                 static_cast<unsigned>(DefaultDepth(display, screen)));
@@ -397,6 +400,12 @@ int Application::run(AppDelegate &delegate, const WindowGroup &group) {
             break;
         }
         window.draw();
+        // Drawing waits for the server's replies, and Xlib queues the events that come in
+        // meanwhile: the socket no longer shows them, so waiting on it would leave a click
+        // unhandled until something else arrives.
+        if (XPending(display.get()) > 0) {
+            continue;
+        }
         std::array<pollfd, 2> waits{
             {{ConnectionNumber(display.get()), POLLIN, 0}, {wakePipe.descriptor(), POLLIN, 0}}};
         poll(waits.data(), waits.size(), window.animating() ? spinnerFrameMs : -1);
