@@ -2,6 +2,7 @@
 // resets, switches and capability changes, the toggle-preedit key, the information popups and the
 // routing of user interface updates. The table `coreWatchers` is the whole pipeline in order.
 
+#include "hotkeys.h"
 #include "inputstate.h"
 #include "instanceprivate.h"
 #include "keytrace.h"
@@ -117,7 +118,21 @@ bool keyboardOnlyChanged(const CapabilityEvent &event) {
 }
 
 bool matchesAny(const Key &key, const KeyList &configured) {
-    return std::ranges::any_of(configured, [&key](const Key &hotkey) { return key.check(hotkey); });
+    return std::ranges::any_of(configured,
+                               [&key](const Key &hotkey) { return matches(key, hotkey); });
+}
+
+/// Whether a handler of the phase filtered the event, which ends its dispatch.
+bool runPhase(const HandlerTable<EventHandler> &table, Event &event) {
+    const auto view = table.view();
+    for (auto handler = view.begin(); handler != view.end(); ++handler) {
+        // In place: a handler that removes itself lives until it returns.
+        view.invoke(handler, [&event](const EventHandler &call) { call(event); });
+        if (event.filtered()) {
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -156,17 +171,7 @@ bool InstancePrivate::postEvent(Event &event) {
         if (table.empty()) {
             continue;
         }
-        bool filtered = false;
-        for (const auto &handler : table.view()) {
-            // A copy: the handler may remove itself, which destroys the original.
-            auto call = handler;
-            call(event);
-            if (event.filtered()) {
-                filtered = true;
-                break;
-            }
-        }
-        if (filtered) {
+        if (runPhase(table, event)) {
             break;
         }
     }

@@ -29,6 +29,11 @@ struct NodeBase {
 
     // Links the nodes that wait for the views to end; retiring a node never allocates.
     NodeBase *nextRetired = nullptr;
+    // False once the entry is gone: views skip the node from then on.
+    bool listed = true;
+    // Calls of the handler under way through `HandlerTableView::invoke`; while there are any, the
+    // handler outlives its entry.
+    std::size_t running = 0;
 };
 
 template <typename T>
@@ -139,8 +144,12 @@ class HandlerTableEntry final : public HandlerTableEntryBase {
 public:
     ~HandlerTableEntry() override {
         core_->remove(node_);
-        // The handler's destruction may run any code, so the node waits until it is over.
-        node_->handler.reset();
+        node_->listed = false;
+        // A handler that destroys its own entry is destroyed when its last call returns.
+        if (node_->running == 0) {
+            // Its destruction may run any code, so the node waits until it is over.
+            node_->handler.reset();
+        }
         core_->retire(node_);
         handlertable::Core::unpin(core_);
     }
@@ -160,7 +169,8 @@ private:
 /// A snapshot of a table that can be walked while entries, or the table, come and go: handlers
 /// added since are not in it, and handlers removed since are skipped.
 ///
-/// It yields each handler in place. Call a copy if the handler may destroy its own entry.
+/// It yields each handler in place. Call it through `invoke`, or call a copy, if the handler may
+/// destroy its own entry.
 template <typename T>
 class HandlerTableView {
     using Node = handlertable::Node<T>;
@@ -188,7 +198,7 @@ public:
         using Position = handlertable::NodeBase *const *;
 
         iterator(Position from, Position end) noexcept : position_(from), end_(end) {
-            while (position_ != end_ && !static_cast<Node *>(*position_)->handler) {
+            while (position_ != end_ && !(*position_)->listed) {
                 ++position_;
             }
         }
@@ -214,8 +224,30 @@ public:
         return {nodes_.data() + nodes_.size(), nodes_.data() + nodes_.size()};
     }
 
+    /// Calls `call` with the handler at `position` in place, with no copy of it. Should the
+    /// handler destroy its own entry meanwhile, it lives on until its last call under way returns.
+    template <typename Call>
+    decltype(auto) invoke(const iterator &position, Call &&call) const {
+        const Running running(static_cast<Node *>(*position.position_));
+        return std::forward<Call>(call)(*running.node->handler);
+    }
+
 private:
     friend class HandlerTable<T>;
+
+    /// One call of a handler; the view keeps the node allocated for as long as it lasts.
+    struct Running {
+        explicit Running(Node *node) noexcept : node(node) { ++node->running; }
+        ~Running() {
+            if (--node->running == 0 && !node->listed) {
+                node->handler.reset();
+            }
+        }
+        Running(const Running &) = delete;
+        Running &operator=(const Running &) = delete;
+
+        Node *node;
+    };
 
     // Enough for the handlers of nearly every signal, which then need no allocation.
     static constexpr std::size_t inlineSize = 32;
