@@ -144,7 +144,11 @@ HandlerTable<EventHandler> &InstancePrivate::PhaseTables::operator[](EventWatche
 
 EventWatcher InstancePrivate::watchEvent(EventType type, EventWatcherPhase phase,
                                          EventHandler handler) {
-    return eventHandlers[type][phase].add(std::move(handler));
+    auto &tables = eventHandlers[type];
+    if (type == EventType::Key) {
+        keyHandlers = &tables;
+    }
+    return tables[phase].add(std::move(handler));
 }
 
 EventWatcher Instance::watchEvent(EventType type, EventWatcherPhase phase, EventHandler handler) {
@@ -162,12 +166,16 @@ bool InstancePrivate::postEvent(Event &event) {
     if (exiting) {
         return false;
     }
-    const auto tables = eventHandlers.find(event.type());
-    if (tables == eventHandlers.end()) {
+    const PhaseTables *tables = keyHandlers;
+    if (event.type() != EventType::Key) {
+        const auto found = eventHandlers.find(event.type());
+        tables = found == eventHandlers.end() ? nullptr : &found->second;
+    }
+    if (!tables) {
         return event.isAccepted();
     }
     for (const auto phase : dispatchOrder) {
-        const auto &table = tables->second.visited[static_cast<std::size_t>(phase)];
+        const auto &table = tables->visited[static_cast<std::size_t>(phase)];
         if (table.empty()) {
             continue;
         }
