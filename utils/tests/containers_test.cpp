@@ -98,6 +98,19 @@ TEST(HandlerTable, EntryOutlivesItsTableAndReleasesTheHandlerDespiteAView) {
     EXPECT_EQ(captured.use_count(), 1);
 }
 
+TEST(HandlerTable, AWalkGoesOnOverTheEntriesThatOutliveTheTable) {
+    auto table = std::make_unique<HandlerTable<char>>();
+    auto a = table->add('a'), b = table->add('b'), c = table->add('c');
+    std::string seen;
+    const auto view = table->view();
+    for (const char handler : view) {
+        seen += handler;
+        table.reset();
+        b.reset();
+    }
+    EXPECT_EQ(seen, "ac");
+}
+
 TEST(HandlerTable, InvokeKeepsAHandlerThatRemovesItselfUntilItsLastCallReturns) {
     HandlerTable<std::function<void(int)>> table;
     const auto seen = std::make_shared<std::string>();
