@@ -43,6 +43,16 @@ inline constexpr std::array<HotkeyEntry, 8> hotkeyTable = {{
     {Hotkey::GroupBackward, &GlobalConfig::enumerateGroupBackwardKeys},
 }};
 
+/// What `Key::check` asks first, inline: the hotkey's code when it names one, else its symbol.
+/// Nearly every key fails it, which spares the call.
+inline bool mayMatch(const Key &key, const Key &hotkey) {
+    return hotkey.code() != 0 ? key.code() == hotkey.code() : key.sym() == hotkey.sym();
+}
+
+inline bool matches(const Key &key, const Key &hotkey) {
+    return mayMatch(key, hotkey) && key.check(hotkey);
+}
+
 /// A modifier key with no other modifier held: its release leaves every modifier up.
 inline bool isLoneModifier(const Key &key) {
     return key.isModifier() && (!key.states() || key.states() == Key::keySymToStates(key.sym()));
@@ -89,7 +99,7 @@ void watchHotkeys(KeyEvent &event, const GlobalConfig &config, State &state, Tar
     for (const auto &entry : hotkeyTable) {
         const auto &keys = (config.*entry.keys)();
         const auto found =
-            std::ranges::find_if(keys, [&key](const Key &hotkey) { return key.check(hotkey); });
+            std::ranges::find_if(keys, [&key](const Key &hotkey) { return matches(key, hotkey); });
         // A hotkey that cannot act now leaves the key to the later entries and the engine.
         if (found == keys.end() || !target.usable(entry.hotkey)) {
             continue;

@@ -2,6 +2,7 @@
 // resets, switches and capability changes, the toggle-preedit key, the information popups and the
 // routing of user interface updates. The table `coreWatchers` is the whole pipeline in order.
 
+#include "hotkeys.h"
 #include "inputstate.h"
 #include "instanceprivate.h"
 #include "keytrace.h"
@@ -117,7 +118,21 @@ bool keyboardOnlyChanged(const CapabilityEvent &event) {
 }
 
 bool matchesAny(const Key &key, const KeyList &configured) {
-    return std::ranges::any_of(configured, [&key](const Key &hotkey) { return key.check(hotkey); });
+    return std::ranges::any_of(configured,
+                               [&key](const Key &hotkey) { return matches(key, hotkey); });
+}
+
+/// Whether a handler of the phase filtered the event, which ends its dispatch.
+bool runPhase(const HandlerTable<EventHandler> &table, Event &event) {
+    const auto view = table.view();
+    for (auto handler = view.begin(); handler != view.end(); ++handler) {
+        // In place: a handler that removes itself lives until it returns.
+        view.invoke(handler, [&event](const EventHandler &call) { call(event); });
+        if (event.filtered()) {
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -129,7 +144,11 @@ HandlerTable<EventHandler> &InstancePrivate::PhaseTables::operator[](EventWatche
 
 EventWatcher InstancePrivate::watchEvent(EventType type, EventWatcherPhase phase,
                                          EventHandler handler) {
-    return eventHandlers[type][phase].add(std::move(handler));
+    auto &tables = eventHandlers[type];
+    if (type == EventType::Key) {
+        keyHandlers = &tables;
+    }
+    return tables[phase].add(std::move(handler));
 }
 
 EventWatcher Instance::watchEvent(EventType type, EventWatcherPhase phase, EventHandler handler) {
@@ -147,26 +166,20 @@ bool InstancePrivate::postEvent(Event &event) {
     if (exiting) {
         return false;
     }
-    const auto tables = eventHandlers.find(event.type());
-    if (tables == eventHandlers.end()) {
+    const PhaseTables *tables = keyHandlers;
+    if (event.type() != EventType::Key) {
+        const auto found = eventHandlers.find(event.type());
+        tables = found == eventHandlers.end() ? nullptr : &found->second;
+    }
+    if (!tables) {
         return event.isAccepted();
     }
     for (const auto phase : dispatchOrder) {
-        const auto &table = tables->second.visited[static_cast<std::size_t>(phase)];
+        const auto &table = tables->visited[static_cast<std::size_t>(phase)];
         if (table.empty()) {
             continue;
         }
-        bool filtered = false;
-        for (const auto &handler : table.view()) {
-            // A copy: the handler may remove itself, which destroys the original.
-            auto call = handler;
-            call(event);
-            if (event.filtered()) {
-                filtered = true;
-                break;
-            }
-        }
-        if (filtered) {
+        if (runPhase(table, event)) {
             break;
         }
     }

@@ -214,6 +214,9 @@ public:
     XkbKeyboard keyboard{globalConfig};
     // The watchers go before the tables they live in.
     std::unordered_map<EventType, PhaseTables> eventHandlers;
+    // The element of `eventHandlers` for keys, once there is one: keys are most of the dispatches,
+    // and this reaches them without hashing. An element of an unordered map stays where it is.
+    PhaseTables *keyHandlers = nullptr;
     std::vector<EventWatcher> eventWatchers;
     std::unique_ptr<EventSource> uiFlushEvent;
     std::uint64_t idleSince;

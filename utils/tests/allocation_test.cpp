@@ -39,15 +39,15 @@ int allocationsOf(auto work) {
     return allocations - before;
 }
 
-TEST(Allocations, AnEmissionAllocatesOnlyItsSnapshot) {
+TEST(Allocations, AnEmissionToAHundredLargeHandlersAllocatesNothing) {
     Signal<int()> signal;
     for (int i = 0; i < 100; ++i) {
         signal.connect([large = std::array<int, 32>{i}] { return large[0]; });
     }
-    EXPECT_EQ(allocationsOf([&] { signal(); }), 1);
+    EXPECT_EQ(allocationsOf([&] { signal(); }), 0);
 }
 
-TEST(Allocations, ALargeTableReusesItsSnapshotUnlessTwoEmissionsOverlap) {
+TEST(Allocations, OverlappingEmissionsOfALargeTableAllocateNothing) {
     Signal<void()> signal;
     std::vector<int> trace;
     trace.reserve(1000);
@@ -64,7 +64,7 @@ TEST(Allocations, ALargeTableReusesItsSnapshotUnlessTwoEmissionsOverlap) {
     EXPECT_EQ(allocationsOf([&] { signal(); }), 0);
     trace.clear();
     nest = true;
-    EXPECT_EQ(allocationsOf([&] { signal(); }), 1);
+    EXPECT_EQ(allocationsOf([&] { signal(); }), 0);
     std::vector<int> expected;
     for (const auto &[from, to] : {std::pair{0, 50}, {0, 99}, {51, 99}}) {
         for (int i = from; i <= to; ++i) {

@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -95,6 +96,46 @@ TEST(HandlerTable, EntryOutlivesItsTableAndReleasesTheHandlerDespiteAView) {
     EXPECT_EQ(captured.use_count(), 2);
     entry.reset();
     EXPECT_EQ(captured.use_count(), 1);
+}
+
+TEST(HandlerTable, AWalkGoesOnOverTheEntriesThatOutliveTheTable) {
+    auto table = std::make_unique<HandlerTable<char>>();
+    auto a = table->add('a'), b = table->add('b'), c = table->add('c');
+    std::string seen;
+    const auto view = table->view();
+    for (const char handler : view) {
+        seen += handler;
+        table.reset();
+        b.reset();
+    }
+    EXPECT_EQ(seen, "ac");
+}
+
+TEST(HandlerTable, InvokeKeepsAHandlerThatRemovesItselfUntilItsLastCallReturns) {
+    HandlerTable<std::function<void(int)>> table;
+    const auto seen = std::make_shared<std::string>();
+    std::unique_ptr<HandlerTableEntry<std::function<void(int)>>> self;
+    const auto callAll = [&table](int depth) {
+        const auto view = table.view();
+        for (auto handler = view.begin(); handler != view.end(); ++handler) {
+            view.invoke(handler, [depth](const auto &call) { call(depth); });
+        }
+    };
+    self = table.add([&, seen](int depth) {
+        if (depth == 0) {
+            callAll(1);
+        } else {
+            self.reset();
+        }
+        // Its captures are still whole after the entry went, in the inner call and the outer.
+        *seen += static_cast<char>('0' + depth);
+        EXPECT_EQ(seen.use_count(), 3);
+    });
+    const auto later = table.add([seen](int depth) { *seen += static_cast<char>('a' + depth); });
+    callAll(0);
+    EXPECT_EQ(*seen, "1b0a");
+    EXPECT_EQ(seen.use_count(), 2);
+    EXPECT_EQ(table.size(), 1U);
 }
 
 TEST(TrackableObject, ReferencesNoticeDestruction) {

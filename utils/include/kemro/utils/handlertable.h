@@ -1,7 +1,6 @@
 #pragma once
 
 #include <algorithm>
-#include <array>
 #include <cstddef>
 #include <iterator>
 #include <kemro/utils/export.h>
@@ -29,6 +28,11 @@ struct NodeBase {
 
     // Links the nodes that wait for the views to end; retiring a node never allocates.
     NodeBase *nextRetired = nullptr;
+    // False once the entry is gone: views skip the node from then on.
+    bool listed = true;
+    // Calls of the handler under way through `HandlerTableView::invoke`; while there are any, the
+    // handler outlives its entry.
+    std::size_t running = 0;
 };
 
 template <typename T>
@@ -58,6 +62,8 @@ public:
     }
     static void endView(Core *core) noexcept {
         if (--core->views_ == 0) {
+            // Before the nodes go: the sweep reads them.
+            core->sweepUnlisted();
             core->freeRetired();
         }
         unpin(core);
@@ -65,10 +71,19 @@ public:
 
     void add(NodeBase *node) {
         entries_.push_back(node);
+        ++listed_;
         publishSize();
     }
+    /// During a view the node keeps its place, so that the positions of the others stay; the last
+    /// view to end takes it out.
     void remove(NodeBase *node) noexcept {
-        std::erase(entries_, node);
+        node->listed = false;
+        if (views_ == 0) {
+            std::erase(entries_, node);
+        } else {
+            unlistedInView_ = true;
+        }
+        --listed_;
         publishSize();
     }
     /// The node's handler is gone; a view taken before may still point at the node.
@@ -79,22 +94,12 @@ public:
             node->nextRetired = std::exchange(retired_, node);
         }
     }
-    /// The table is going: its entries stay until their owners let go of them.
-    void forgetTable() noexcept {
-        entries_.clear();
-        tableSize_ = nullptr;
-    }
+    /// The table is going: its entries stay until their owners let go of them, and a view taken
+    /// before still reaches those that stay.
+    void forgetTable() noexcept { tableSize_ = nullptr; }
 
-    /// The buffer that a large view copies the entries into, with the room of earlier views; empty
-    /// while another view holds it, so that every view has a snapshot of its own.
-    std::vector<NodeBase *> takeBuffer() noexcept { return std::move(buffer_); }
-    void giveBackBuffer(std::vector<NodeBase *> buffer) noexcept {
-        if (buffer.capacity() > buffer_.capacity()) {
-            buffer_ = std::move(buffer);
-        }
-    }
-
-    /// In the order of their registration; contiguous, so that a view copies them at once.
+    /// In the order of their registration. While a view lasts, entries are only added at the end,
+    /// and removed ones stay in place, unlisted.
     std::span<NodeBase *const> entries() const noexcept { return entries_; }
 
 private:
@@ -102,7 +107,13 @@ private:
 
     void publishSize() noexcept {
         if (tableSize_) {
-            *tableSize_ = entries_.size();
+            *tableSize_ = listed_;
+        }
+    }
+
+    void sweepUnlisted() noexcept {
+        if (std::exchange(unlistedInView_, false)) {
+            std::erase_if(entries_, [](const NodeBase *node) { return !node->listed; });
         }
     }
 
@@ -113,7 +124,10 @@ private:
     }
 
     std::vector<NodeBase *> entries_;
-    std::vector<NodeBase *> buffer_;
+    // The entries still registered.
+    std::size_t listed_ = 0;
+    // Some of `entries_` were removed during a view and wait for its end.
+    bool unlistedInView_ = false;
     // Taken out of the table during a view, freed when the last view ends.
     NodeBase *retired_ = nullptr;
     std::size_t *tableSize_;
@@ -139,8 +153,11 @@ class HandlerTableEntry final : public HandlerTableEntryBase {
 public:
     ~HandlerTableEntry() override {
         core_->remove(node_);
-        // The handler's destruction may run any code, so the node waits until it is over.
-        node_->handler.reset();
+        // A handler that destroys its own entry is destroyed when its last call returns.
+        if (node_->running == 0) {
+            // Its destruction may run any code, so the node waits until it is over.
+            node_->handler.reset();
+        }
         core_->retire(node_);
         handlertable::Core::unpin(core_);
     }
@@ -157,10 +174,12 @@ private:
     handlertable::Node<T> *node_;
 };
 
-/// A snapshot of a table that can be walked while entries, or the table, come and go: handlers
-/// added since are not in it, and handlers removed since are skipped.
+/// A walk over a table that may run while entries, or the table, come and go: handlers added
+/// since it began are not in it, and handlers removed since are skipped. It copies nothing: the
+/// table keeps the places of its entries until the last walk ends.
 ///
-/// It yields each handler in place. Call a copy if the handler may destroy its own entry.
+/// It yields each handler in place. Call it through `invoke`, or call a copy, if the handler may
+/// destroy its own entry.
 template <typename T>
 class HandlerTableView {
     using Node = handlertable::Node<T>;
@@ -177,31 +196,35 @@ public:
         iterator() = default;
 
         // Every entry of a table of `T` is a `Node<T>`.
-        T &operator*() const noexcept { return *static_cast<Node *>(*position_)->handler; }
+        T &operator*() const noexcept { return *node()->handler; }
         T *operator->() const noexcept { return &**this; }
-        iterator &operator++() noexcept { return *this = iterator(position_ + 1, end_); }
-        iterator operator++(int) noexcept { return std::exchange(*this, {position_ + 1, end_}); }
+        iterator &operator++() noexcept { return *this = iterator(core_, index_ + 1, end_); }
+        iterator operator++(int) noexcept {
+            return std::exchange(*this, {core_, index_ + 1, end_});
+        }
         friend bool operator==(const iterator &, const iterator &) noexcept = default;
 
     private:
         friend class HandlerTableView;
-        using Position = handlertable::NodeBase *const *;
 
-        iterator(Position from, Position end) noexcept : position_(from), end_(end) {
-            while (position_ != end_ && !static_cast<Node *>(*position_)->handler) {
-                ++position_;
+        // Entries added during the walk may move the others in memory: each step reads afresh.
+        iterator(const handlertable::Core *core, std::size_t from, std::size_t end) noexcept
+            : core_(core), index_(from), end_(end) {
+            while (index_ != end_ && !core_->entries()[index_]->listed) {
+                ++index_;
             }
         }
 
-        Position position_ = nullptr;
-        Position end_ = nullptr;
+        Node *node() const noexcept { return static_cast<Node *>(core_->entries()[index_]); }
+
+        const handlertable::Core *core_ = nullptr;
+        std::size_t index_ = 0;
+        std::size_t end_ = 0;
     };
 
-    // Leaves the inline storage unwritten, which an empty view never reads.
-    HandlerTableView() noexcept {} // NOLINT(modernize-use-equals-default)
+    HandlerTableView() noexcept = default;
     ~HandlerTableView() {
         if (core_) {
-            core_->giveBackBuffer(std::move(heap_));
             handlertable::Core::endView(core_);
         }
     }
@@ -209,35 +232,42 @@ public:
     HandlerTableView(const HandlerTableView &) = delete;
     HandlerTableView &operator=(const HandlerTableView &) = delete;
 
-    iterator begin() const noexcept { return {nodes_.data(), nodes_.data() + nodes_.size()}; }
-    iterator end() const noexcept {
-        return {nodes_.data() + nodes_.size(), nodes_.data() + nodes_.size()};
+    iterator begin() const noexcept { return {core_, 0, size_}; }
+    iterator end() const noexcept { return {core_, size_, size_}; }
+
+    /// Calls `call` with the handler at `position` in place, with no copy of it. Should the
+    /// handler destroy its own entry meanwhile, it lives on until its last call under way returns.
+    template <typename Call>
+    decltype(auto) invoke(const iterator &position, Call &&call) const {
+        const Running running(position.node());
+        return std::forward<Call>(call)(*running.node->handler);
     }
 
 private:
     friend class HandlerTable<T>;
 
-    // Enough for the handlers of nearly every signal, which then need no allocation.
-    static constexpr std::size_t inlineSize = 32;
-
-    explicit HandlerTableView(handlertable::Core *core) {
-        const auto entries = core->entries();
-        handlertable::NodeBase **storage = inline_.data();
-        if (entries.size() > inlineSize) {
-            heap_ = core->takeBuffer();
-            heap_.resize(entries.size());
-            storage = heap_.data();
+    /// One call of a handler; the view keeps the node allocated for as long as it lasts.
+    struct Running {
+        explicit Running(Node *node) noexcept : node(node) { ++node->running; }
+        ~Running() {
+            if (--node->running == 0 && !node->listed) {
+                node->handler.reset();
+            }
         }
-        std::ranges::copy(entries, storage);
-        nodes_ = {storage, entries.size()};
+        Running(const Running &) = delete;
+        Running &operator=(const Running &) = delete;
+
+        Node *node;
+    };
+
+    explicit HandlerTableView(handlertable::Core *core) noexcept
+        : core_(core), size_(core->entries().size()) {
         core->beginView();
-        core_ = core;
     }
 
     handlertable::Core *core_ = nullptr;
-    std::span<handlertable::NodeBase *const> nodes_;
-    std::vector<handlertable::NodeBase *> heap_;
-    std::array<handlertable::NodeBase *, inlineSize> inline_;
+    // The entries at the start; later ones are not in this walk.
+    std::size_t size_ = 0;
 };
 
 /// Handlers in the order of their registration, each owned by whoever registered it.
