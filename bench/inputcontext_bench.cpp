@@ -1,39 +1,18 @@
 // Registering contexts, and the cost of a key and of a focus change as contexts accumulate. The
-// allocations and their bytes are counted by replacing the global operators.
+// allocations and their bytes are counted with the counting allocator.
 
 #include <kemro/core/focusgroup.h>
 #include <kemro/core/inputcontextmanager.h>
 
+#include <kemro/testing/allocations.h>
 #include <kemro/testing/testfrontend.h>
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <utility>
 #include <vector>
-
-namespace {
-std::uint64_t allocations = 0;
-std::uint64_t allocatedBytes = 0;
-} // namespace
-
-// Out of line, so that the compiler does not pair an inlined `free` with a `new`.
-[[gnu::noinline]] void *operator new(std::size_t size, const std::nothrow_t &) noexcept {
-    ++allocations;
-    allocatedBytes += size;
-    return std::malloc(size);
-}
-
-[[gnu::noinline]] void *operator new(std::size_t size) {
-    void *memory = operator new(size, std::nothrow);
-    return memory ? memory : throw std::bad_alloc();
-}
-
-[[gnu::noinline]] void operator delete(void *memory) noexcept { std::free(memory); }
-[[gnu::noinline]] void operator delete(void *memory, std::size_t) noexcept { std::free(memory); }
 
 namespace kemro {
 namespace {
@@ -52,15 +31,15 @@ std::vector<std::unique_ptr<TestFrontend>> makeContexts(InputContextManager &man
 
 void RegisterAndDestroyContexts(benchmark::State &state) {
     InputContextManager manager;
-    const auto before = std::pair{allocations, allocatedBytes};
+    const auto before = test::allocationsSoFar();
     for (auto _ : state) {
         auto contexts = makeContexts(manager, state.range(0));
         contexts.clear();
     }
     const auto made = static_cast<double>(state.iterations() * state.range(0));
-    state.counters["allocs_per_context"] = static_cast<double>(allocations - before.first) / made;
-    state.counters["bytes_per_context"] =
-        static_cast<double>(allocatedBytes - before.second) / made;
+    const auto after = test::allocationsSoFar();
+    state.counters["allocs_per_context"] = static_cast<double>(after.count - before.count) / made;
+    state.counters["bytes_per_context"] = static_cast<double>(after.bytes - before.bytes) / made;
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(RegisterAndDestroyContexts)

@@ -2,7 +2,7 @@
 // client) with 1 and 10,000 contexts registered, beside the same engine called directly with the
 // same events; and keys typed through a context's own layout ("keyboard-de") and through Compose,
 // beside libxkbcommon doing the same translation alone. Each key is timed alone, for its median
-// and 99th percentile, and its allocations are counted by replacing the global operators, so that
+// and 99th percentile, and its allocations are counted with the counting allocator, so that
 // what the framework allocates shows beside what the engine does.
 
 #include <kemro/core/addonmanager.h>
@@ -10,6 +10,7 @@
 #include <kemro/core/inputmethodengine.h>
 #include <kemro/core/inputmethodmanager.h>
 #include <kemro/core/instance.h>
+#include <kemro/testing/allocations.h>
 #include <kemro/testing/environment.h>
 #include <kemro/testing/groupprofile.h>
 #include <kemro/testing/host.h>
@@ -26,27 +27,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
-#include <cstdlib>
-#include <new>
 #include <sstream>
-
-namespace {
-std::uint64_t allocations = 0;
-} // namespace
-
-// Out of line, so that the compiler does not pair an inlined `free` with a `new`.
-[[gnu::noinline]] void *operator new(std::size_t size, const std::nothrow_t &) noexcept {
-    ++allocations;
-    return std::malloc(size);
-}
-
-[[gnu::noinline]] void *operator new(std::size_t size) {
-    void *memory = operator new(size, std::nothrow);
-    return memory ? memory : throw std::bad_alloc();
-}
-
-[[gnu::noinline]] void operator delete(void *memory) noexcept { std::free(memory); }
-[[gnu::noinline]] void operator delete(void *memory, std::size_t) noexcept { std::free(memory); }
 
 namespace kemro {
 namespace {
@@ -126,11 +107,11 @@ void timeKeys(benchmark::State &state, const std::array<std::pair<Key, bool>, si
     std::uint64_t allocated = 0;
     for (auto _ : state) {
         for (const auto &[key, release] : keys) {
-            const auto before = allocations;
+            const auto before = test::allocationsSoFar().count;
             const auto start = std::chrono::steady_clock::now();
             send(key, release);
             const auto end = std::chrono::steady_clock::now();
-            allocated += allocations - before;
+            allocated += test::allocationsSoFar().count - before;
             samples.push_back(std::chrono::duration<double, std::nano>(end - start).count());
         }
     }

@@ -1,5 +1,6 @@
-// Counts allocations by replacing the global operators, which is why it is a program of its own.
+// Counts allocations with the counting allocator, which is why it is a program of its own.
 
+#include <kemro/testing/allocations.h>
 #include <kemro/utils/key.h>
 #include <kemro/utils/signals.h>
 #include <kemro/utils/stringutils.h>
@@ -7,36 +8,16 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstdlib>
-#include <new>
 #include <utility>
 #include <vector>
-
-namespace {
-int allocations = 0;
-} // namespace
-
-// Out of line, so that the compiler does not pair an inlined `free` with a `new`.
-[[gnu::noinline]] void *operator new(std::size_t size, const std::nothrow_t &) noexcept {
-    ++allocations;
-    return std::malloc(size);
-}
-
-[[gnu::noinline]] void *operator new(std::size_t size) {
-    void *memory = operator new(size, std::nothrow);
-    return memory ? memory : throw std::bad_alloc();
-}
-
-[[gnu::noinline]] void operator delete(void *memory) noexcept { std::free(memory); }
-[[gnu::noinline]] void operator delete(void *memory, std::size_t) noexcept { std::free(memory); }
 
 namespace kemro {
 namespace {
 
 int allocationsOf(auto work) {
-    const int before = allocations;
+    const auto before = test::allocationsSoFar().count;
     work();
-    return allocations - before;
+    return static_cast<int>(test::allocationsSoFar().count - before);
 }
 
 TEST(Allocations, AnEmissionToAHundredLargeHandlersAllocatesNothing) {
