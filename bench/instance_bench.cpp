@@ -139,17 +139,22 @@ void BM_KeyThroughPipeline(benchmark::State &state) {
 }
 BENCHMARK(BM_KeyThroughPipeline)->Arg(1)->Arg(10'000);
 
-void BM_KeyToEngineDirectly(benchmark::State &state) {
+/// The same keys given to the test engine itself, without the road.
+template <std::size_t size>
+void timeKeysToEngineDirectly(benchmark::State &state,
+                              const std::array<std::pair<Key, bool>, size> &keys) {
     Pipeline pipeline(1);
     auto *ic = pipeline.ic.get();
     auto *engine = pipeline.instance->inputMethodEngine("test-im");
     const auto *entry = pipeline.instance->inputMethodManager().entry("test-im");
-    timeKeys(state, round, [ic, engine, entry](const Key &key, bool release) {
+    timeKeys(state, keys, [ic, engine, entry](const Key &key, bool release) {
         KeyEvent event(ic, key, release);
         engine->keyEvent(*entry, event);
         benchmark::DoNotOptimize(event.isAccepted());
     });
 }
+
+void BM_KeyToEngineDirectly(benchmark::State &state) { timeKeysToEngineDirectly(state, round); }
 BENCHMARK(BM_KeyToEngineDirectly);
 
 // A key that the test engine looks at and leaves, with nothing typed: what the road costs alone.
@@ -169,15 +174,7 @@ void BM_UntakenKeyThroughPipeline(benchmark::State &state) {
 BENCHMARK(BM_UntakenKeyThroughPipeline)->Arg(1)->Arg(10'000);
 
 void BM_UntakenKeyToEngineDirectly(benchmark::State &state) {
-    Pipeline pipeline(1);
-    auto *ic = pipeline.ic.get();
-    auto *engine = pipeline.instance->inputMethodEngine("test-im");
-    const auto *entry = pipeline.instance->inputMethodManager().entry("test-im");
-    timeKeys(state, untakenRound, [ic, engine, entry](const Key &key, bool release) {
-        KeyEvent event(ic, key, release);
-        engine->keyEvent(*entry, event);
-        benchmark::DoNotOptimize(event.isAccepted());
-    });
+    timeKeysToEngineDirectly(state, untakenRound);
 }
 BENCHMARK(BM_UntakenKeyToEngineDirectly);
 
