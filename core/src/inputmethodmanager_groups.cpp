@@ -85,7 +85,10 @@ InputMethodConfig InputMethodManagerPrivate::profileToSave() const {
     return keepUnusable(
         *storedProfile, current,
         [this](const std::string &name) { return readGroups.contains(name); },
-        [this](const std::string &name) { return unusableInputMethods.contains(name); });
+        // One that a refresh brought is in use now, and the user's to place or leave out.
+        [this](const std::string &name) {
+            return unusableInputMethods.contains(name) && !hasEntry(name);
+        });
 }
 
 void InputMethodManagerPrivate::buildDefaultGroup(
