@@ -307,6 +307,23 @@ TEST_F(InputMethodManager, AnInputMethodThatArrivesDuringTheRunIsTheUsersToRemov
     EXPECT_EQ(groupText(*load().group("A")), "A[us]:keyboard-us,pinyin,mozc,(mozc)");
 }
 
+TEST_F(InputMethodManager, ADefaultInputMethodThatIsMissingStaysUntilTheUserPicksAnother) {
+    writeProfile("[Groups/0]\nName=A\nDefault Layout=us\nDefaultIM=gone\n"
+                 "[Groups/0/Items/0]\nName=keyboard-us\n[Groups/0/Items/1]\nName=pinyin\n"
+                 "[Groups/0/Items/2]\nName=mozc\n[Groups/0/Items/3]\nName=gone\n");
+    auto *manager = &load();
+    EXPECT_EQ(manager->currentGroup().defaultInputMethod(), "pinyin");
+    manager->addEmptyGroup("B");
+    ASSERT_TRUE(manager->save());
+    EXPECT_THAT(savedProfile(), testing::HasSubstr("DefaultIM=gone\n"));
+
+    manager = &load();
+    manager->setDefaultInputMethod("mozc");
+    ASSERT_TRUE(manager->save());
+    EXPECT_EQ(groupText(load().currentGroup()), "A[us]:keyboard-us,pinyin,mozc,(mozc)");
+    EXPECT_THAT(savedProfile(), testing::HasSubstr("Name=gone\n"));
+}
+
 TEST_F(InputMethodManager, AFailedSaveKeepsTheOldProfile) {
     writeProfile(golden("profile"));
     auto &manager = load();
