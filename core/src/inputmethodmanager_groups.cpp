@@ -83,9 +83,12 @@ InputMethodConfig InputMethodManagerPrivate::profileToSave() const {
         return current;
     }
     return keepUnusable(
-        *storedProfile, current,
+        *storedProfile, current, savedProfile,
         [this](const std::string &name) { return readGroups.contains(name); },
-        [this](const std::string &name) { return unusableInputMethods.contains(name); });
+        // One that a refresh brought is in use now, and the user's to place or leave out.
+        [this](const std::string &name) {
+            return unusableInputMethods.contains(name) && !hasEntry(name);
+        });
 }
 
 void InputMethodManagerPrivate::buildDefaultGroup(

@@ -54,6 +54,7 @@ std::vector<T> mergeInPlace(const std::vector<T> &stored, std::vector<T> current
 /// The group in use with the unusable items of its stored copy back in place.
 InputMethodGroupConfig mergeGroup(const InputMethodGroupConfig &stored,
                                   const InputMethodGroupConfig &current,
+                                  const InputMethodGroupConfig *saved,
                                   const std::function<bool(const std::string &)> &isUnusable) {
     const auto name = [](const InputMethodGroupItemConfig &item) -> const std::string & {
         return *item.name;
@@ -64,8 +65,10 @@ InputMethodGroupConfig mergeGroup(const InputMethodGroupConfig &stored,
         return isUnusable(*item.name) &&
                std::ranges::find(*current.items, *item.name, name) == current.items->end();
     }));
-    // The rule chose another default while the stored one could not be used.
-    if (isUnusable(*stored.defaultInputMethod)) {
+    // The rule chose another default while the stored one could not be used; one that the user
+    // picked since wins.
+    if (isUnusable(*stored.defaultInputMethod) &&
+        (!saved || *saved->defaultInputMethod == *current.defaultInputMethod)) {
         merged.defaultInputMethod.setValue(*stored.defaultInputMethod);
     }
     return merged;
@@ -74,11 +77,16 @@ InputMethodGroupConfig mergeGroup(const InputMethodGroupConfig &stored,
 } // namespace
 
 InputMethodConfig keepUnusable(const InputMethodConfig &stored, const InputMethodConfig &current,
+                               const InputMethodConfig &saved,
                                const std::function<bool(const std::string &)> &wasRead,
                                const std::function<bool(const std::string &)> &isUnusable) {
     std::unordered_map<std::string, const InputMethodGroupConfig *> inUse;
     for (const auto &group : *current.groups) {
         inUse.emplace(*group.name, &group);
+    }
+    std::unordered_map<std::string, const InputMethodGroupConfig *> savedGroups;
+    for (const auto &group : *saved.groups) {
+        savedGroups.emplace(*group.name, &group);
     }
     InputMethodConfig merged;
     auto &groups = merged.groups.mutableValue();
@@ -90,7 +98,10 @@ InputMethodConfig keepUnusable(const InputMethodConfig &stored, const InputMetho
         storedNames.push_back(name);
         if (const auto found = inUse.find(name); found != inUse.end()) {
             if (written.insert(name).second) {
-                groups.push_back(mergeGroup(group, *found->second, isUnusable));
+                const auto savedGroup = savedGroups.find(name);
+                groups.push_back(mergeGroup(
+                    group, *found->second,
+                    savedGroup == savedGroups.end() ? nullptr : savedGroup->second, isUnusable));
             }
         } else if (!wasRead(name)) {
             groups.push_back(group);

@@ -55,9 +55,12 @@ ProfileGroups groupsFromProfile(const InputMethodConfig &profile,
 /// `current`, the profile of the groups in use, with what `stored` holds that this run could not
 /// use put back in its place: the items of input methods that `isUnusable` names, and the groups
 /// that were not read (`wasRead` refuses their names). A group that was read and is no longer in
-/// use was removed.
+/// use was removed. `saved` is the profile of the groups in use when `stored` was read or written:
+/// a stored default input method that could not be used comes back unless the group's default
+/// changed since.
 InputMethodConfig
 keepUnusable(const InputMethodConfig &stored, const InputMethodConfig &current,
+             const InputMethodConfig &saved,
              const std::function<bool(const std::string &group)> &wasRead,
              const std::function<bool(const std::string &inputMethod)> &isUnusable);
 

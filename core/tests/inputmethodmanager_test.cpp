@@ -287,6 +287,43 @@ TEST_F(InputMethodManager, TheProfileRoundTripsByteForByte) {
     EXPECT_EQ(savedProfile(), golden("profile"));
 }
 
+TEST_F(InputMethodManager, AnInputMethodThatArrivesDuringTheRunIsTheUsersToRemove) {
+    writeProfile("[Groups/0]\nName=A\nDefault Layout=us\nDefaultIM=late\n"
+                 "[Groups/0/Items/0]\nName=keyboard-us\n[Groups/0/Items/1]\nName=late\n"
+                 "[Groups/0/Items/2]\nName=pinyin\n[Groups/0/Items/3]\nName=mozc\n");
+    auto &manager = load();
+    writeDescription("late", "Name=Late\nAddon=engine\n");
+    manager.refresh();
+    ASSERT_NE(manager.entry("late"), nullptr);
+    // The user leaves out the input method that is there now, and picks another default.
+    InputMethodGroup chosen("A");
+    chosen.setDefaultLayout("us");
+    chosen.inputMethodList().emplace_back("keyboard-us");
+    chosen.inputMethodList().emplace_back("pinyin");
+    chosen.inputMethodList().emplace_back("mozc");
+    chosen.setDefaultInputMethod("mozc");
+    manager.setGroup(chosen);
+    ASSERT_TRUE(manager.save());
+    EXPECT_EQ(groupText(*load().group("A")), "A[us]:keyboard-us,pinyin,mozc,(mozc)");
+}
+
+TEST_F(InputMethodManager, ADefaultInputMethodThatIsMissingStaysUntilTheUserPicksAnother) {
+    writeProfile("[Groups/0]\nName=A\nDefault Layout=us\nDefaultIM=gone\n"
+                 "[Groups/0/Items/0]\nName=keyboard-us\n[Groups/0/Items/1]\nName=pinyin\n"
+                 "[Groups/0/Items/2]\nName=mozc\n[Groups/0/Items/3]\nName=gone\n");
+    auto *manager = &load();
+    EXPECT_EQ(manager->currentGroup().defaultInputMethod(), "pinyin");
+    manager->addEmptyGroup("B");
+    ASSERT_TRUE(manager->save());
+    EXPECT_THAT(savedProfile(), testing::HasSubstr("DefaultIM=gone\n"));
+
+    manager = &load();
+    manager->setDefaultInputMethod("mozc");
+    ASSERT_TRUE(manager->save());
+    EXPECT_EQ(groupText(load().currentGroup()), "A[us]:keyboard-us,pinyin,mozc,(mozc)");
+    EXPECT_THAT(savedProfile(), testing::HasSubstr("Name=gone\n"));
+}
+
 TEST_F(InputMethodManager, AFailedSaveKeepsTheOldProfile) {
     writeProfile(golden("profile"));
     auto &manager = load();

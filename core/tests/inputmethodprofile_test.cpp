@@ -190,8 +190,9 @@ TEST(InputMethodProfile, KeepsWhatCouldNotBeUsedInItsPlace) {
     };
     const std::set<std::string> read{"A", "B"};
     for (const auto &[name, stored, storedOrder, inUse, order, merged] : cases) {
+        const auto current = profileOf(inUse, order);
         const auto profile = keepUnusable(
-            profileOf(stored, storedOrder), profileOf(inUse, order),
+            profileOf(stored, storedOrder), current, current,
             [&](const std::string &group) { return read.contains(group); },
             [](const std::string &inputMethod) { return inputMethod.starts_with("gone"); });
         EXPECT_EQ(outline(profile), merged) << name;
@@ -203,10 +204,16 @@ TEST(InputMethodProfile, KeepsADefaultInputMethodThatCouldNotBeUsed) {
     stored.groups.mutableValue()[0].defaultInputMethod.setValue("gone");
     auto inUse = profileOf("A:keyboard-us", "A");
     inUse.groups.mutableValue()[0].defaultInputMethod.setValue("keyboard-us");
-    const auto profile = keepUnusable(
-        stored, inUse, [](const std::string &) { return true; },
-        [](const std::string &inputMethod) { return inputMethod == "gone"; });
-    EXPECT_EQ(outline(profile), "A[us]:keyboard-us,gone,(gone) | A");
+    const auto merge = [&](const InputMethodConfig &saved) {
+        return outline(keepUnusable(
+            stored, inUse, saved, [](const std::string &) { return true; },
+            [](const std::string &inputMethod) { return inputMethod == "gone"; }));
+    };
+    EXPECT_EQ(merge(inUse), "A[us]:keyboard-us,gone,(gone) | A");
+    // The user picked the default in use since it was read.
+    auto read = inUse;
+    read.groups.mutableValue()[0].defaultInputMethod.setValue("");
+    EXPECT_EQ(merge(read), "A[us]:keyboard-us,gone,(keyboard-us) | A");
 }
 
 TEST(InputMethodProfile, WritesEveryGroupOnceEvenWhenTheOrderMissesIt) {
