@@ -2,6 +2,7 @@
 #include "inputcontextprivate.h"
 #include "inputcontextpropertyfactoryprivate.h"
 #include "inputcontextuuid.h"
+#include "inputcontextuuidindex.h"
 #include "nopreeditprograms.h"
 
 #include <kemro/core/focusgroup.h>
@@ -62,7 +63,7 @@ public:
         return focusedInputContexts.empty() ? nullptr : &*--focusedInputContexts.end();
     }
 
-    std::unordered_map<InputContextUUID, InputContext *, InputContextUUIDHash> uuidMap;
+    InputContextUUIDIndex uuidIndex;
     ContextList inputContexts;
     /// Most recently focused last, where the list can add it.
     FocusedList focusedInputContexts;
@@ -177,7 +178,7 @@ void InputContextManager::registerInputContext(InputContext &context) {
     d_->inputContexts.push_back(ic);
     for (int attempt = 0; attempt < 3; ++attempt) {
         ic.uuid = nextInputContextUUID();
-        if (d_->uuidMap.emplace(ic.uuid, &context).second) {
+        if (d_->uuidIndex.insert(ic.uuid, &context)) {
             break;
         }
     }
@@ -210,17 +211,13 @@ void InputContextManager::unregisterInputContext(InputContext &context) {
         }
     }
     // A context whose identifier collided has no entry, and must not remove the owner's.
-    if (auto entry = d_->uuidMap.find(ic.uuid);
-        entry != d_->uuidMap.end() && entry->second == &context) {
-        d_->uuidMap.erase(entry);
-    }
+    d_->uuidIndex.erase(ic.uuid, &context);
     d_->inputContexts.erase(ic);
     d_->focusedInputContexts.erase(ic);
 }
 
 InputContext *InputContextManager::findByUUID(const InputContextUUID &uuid) const {
-    auto entry = d_->uuidMap.find(uuid);
-    return entry == d_->uuidMap.end() ? nullptr : entry->second;
+    return d_->uuidIndex.find(uuid);
 }
 
 bool InputContextManager::foreach (const std::function<bool(InputContext *)> &callback) {
