@@ -12,7 +12,6 @@
 
 #include <stdexcept>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace kemro {
@@ -40,6 +39,9 @@ using ContextList = IntrusiveList<
 using FocusedList = IntrusiveList<
     InputContextPrivate,
     IntrusiveListMemberNodeGetter<InputContextPrivate, &InputContextPrivate::focusedNode>>;
+using ProgramList = IntrusiveList<
+    InputContextPrivate,
+    IntrusiveListMemberNodeGetter<InputContextPrivate, &InputContextPrivate::programNode>>;
 using GroupList =
     IntrusiveList<FocusGroupPrivate,
                   IntrusiveListMemberNodeGetter<FocusGroupPrivate, &FocusGroupPrivate::node>>;
@@ -72,7 +74,8 @@ public:
     Instance *instance = nullptr;
     std::unordered_map<std::string, InputContextPropertyFactoryPrivate *> propertyFactories;
     std::vector<InputContextPropertyFactoryPrivate *> factorySlots;
-    std::unordered_map<std::string, std::unordered_set<InputContext *>> programMap;
+    /// The contexts of each program, oldest first.
+    std::unordered_map<std::string, ProgramList> programMap;
     PropertyPropagatePolicy propagatePolicy = PropertyPropagatePolicy::No;
     bool finalized = false;
     bool preeditEnabledByDefault = true;
@@ -92,9 +95,9 @@ InputContextProperty *InputContextManagerPrivate::seedSource(const InputContextP
         }
     } else if (propagatePolicy == PropertyPropagatePolicy::Program && !context.program.empty()) {
         if (auto set = programMap.find(context.program); set != programMap.end()) {
-            for (InputContext *other : set->second) {
-                if (other->d_.get() != &context) {
-                    source = other->d_.get();
+            for (const auto &other : set->second) {
+                if (&other != &context) {
+                    source = &other;
                     break;
                 }
             }
@@ -188,8 +191,8 @@ void InputContextManager::registerInputContext(InputContext &context) {
         // The contexts of one program share the answer, which takes a regular expression.
         auto &same = d_->programMap[ic.program];
         ic.noPreeditProgram =
-            same.empty() ? isNoPreeditProgram(ic.program) : (*same.begin())->d_->noPreeditProgram;
-        same.insert(&context);
+            same.empty() ? isNoPreeditProgram(ic.program) : same.front().noPreeditProgram;
+        same.push_back(ic);
     }
     ic.isPreeditEnabled = d_->preeditEnabledByDefault && !ic.noPreeditProgram;
     try {
@@ -205,7 +208,7 @@ void InputContextManager::registerInputContext(InputContext &context) {
 void InputContextManager::unregisterInputContext(InputContext &context) {
     auto &ic = *context.d_;
     if (auto set = d_->programMap.find(ic.program); set != d_->programMap.end()) {
-        set->second.erase(&context);
+        set->second.erase(ic);
         if (set->second.empty()) {
             d_->programMap.erase(set);
         }
@@ -327,8 +330,8 @@ void InputContextManager::propagateProperty(InputContext &context,
         if (set == d_->programMap.end()) {
             return;
         }
-        for (InputContext *other : set->second) {
-            if (!copyInto(other)) {
+        for (auto &other : set->second) {
+            if (!copyInto(other.owner)) {
                 return;
             }
         }

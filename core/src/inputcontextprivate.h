@@ -83,6 +83,8 @@ public:
     double scale = 1.0;
     IntrusiveListNode listNode;
     IntrusiveListNode focusedNode;
+    /// In the manager's list of the contexts of the same program.
+    IntrusiveListNode programNode;
     InputContextUUID uuid{};
     /// Indexed by the factory's slot. Destroyed explicitly, last slot first.
     std::vector<std::unique_ptr<InputContextProperty>> properties;
