@@ -28,7 +28,7 @@ InputContextPrivate::InputContextPrivate(InputContext *owner, InputContextManage
 
 StatusArea &InputContextPrivate::statusAreaOf() const {
     if (!statusArea) {
-        statusArea.emplace(owner);
+        statusArea = std::make_unique<StatusArea>(owner);
     }
     return *statusArea;
 }

@@ -2,6 +2,7 @@
 #include "inputcontextprivate.h"
 #include "inputcontextpropertyfactoryprivate.h"
 #include "inputcontextuuid.h"
+#include "inputcontextuuidindex.h"
 #include "nopreeditprograms.h"
 
 #include <kemro/core/focusgroup.h>
@@ -11,7 +12,6 @@
 
 #include <stdexcept>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace kemro {
@@ -39,6 +39,9 @@ using ContextList = IntrusiveList<
 using FocusedList = IntrusiveList<
     InputContextPrivate,
     IntrusiveListMemberNodeGetter<InputContextPrivate, &InputContextPrivate::focusedNode>>;
+using ProgramList = IntrusiveList<
+    InputContextPrivate,
+    IntrusiveListMemberNodeGetter<InputContextPrivate, &InputContextPrivate::programNode>>;
 using GroupList =
     IntrusiveList<FocusGroupPrivate,
                   IntrusiveListMemberNodeGetter<FocusGroupPrivate, &FocusGroupPrivate::node>>;
@@ -62,7 +65,7 @@ public:
         return focusedInputContexts.empty() ? nullptr : &*--focusedInputContexts.end();
     }
 
-    std::unordered_map<InputContextUUID, InputContext *, InputContextUUIDHash> uuidMap;
+    InputContextUUIDIndex uuidIndex;
     ContextList inputContexts;
     /// Most recently focused last, where the list can add it.
     FocusedList focusedInputContexts;
@@ -71,7 +74,8 @@ public:
     Instance *instance = nullptr;
     std::unordered_map<std::string, InputContextPropertyFactoryPrivate *> propertyFactories;
     std::vector<InputContextPropertyFactoryPrivate *> factorySlots;
-    std::unordered_map<std::string, std::unordered_set<InputContext *>> programMap;
+    /// The contexts of each program, oldest first.
+    std::unordered_map<std::string, ProgramList> programMap;
     PropertyPropagatePolicy propagatePolicy = PropertyPropagatePolicy::No;
     bool finalized = false;
     bool preeditEnabledByDefault = true;
@@ -91,9 +95,9 @@ InputContextProperty *InputContextManagerPrivate::seedSource(const InputContextP
         }
     } else if (propagatePolicy == PropertyPropagatePolicy::Program && !context.program.empty()) {
         if (auto set = programMap.find(context.program); set != programMap.end()) {
-            for (InputContext *other : set->second) {
-                if (other->d_.get() != &context) {
-                    source = other->d_.get();
+            for (const auto &other : set->second) {
+                if (&other != &context) {
+                    source = &other;
                     break;
                 }
             }
@@ -177,7 +181,7 @@ void InputContextManager::registerInputContext(InputContext &context) {
     d_->inputContexts.push_back(ic);
     for (int attempt = 0; attempt < 3; ++attempt) {
         ic.uuid = nextInputContextUUID();
-        if (d_->uuidMap.emplace(ic.uuid, &context).second) {
+        if (d_->uuidIndex.insert(ic.uuid, &context)) {
             break;
         }
     }
@@ -187,8 +191,8 @@ void InputContextManager::registerInputContext(InputContext &context) {
         // The contexts of one program share the answer, which takes a regular expression.
         auto &same = d_->programMap[ic.program];
         ic.noPreeditProgram =
-            same.empty() ? isNoPreeditProgram(ic.program) : (*same.begin())->d_->noPreeditProgram;
-        same.insert(&context);
+            same.empty() ? isNoPreeditProgram(ic.program) : same.front().noPreeditProgram;
+        same.push_back(ic);
     }
     ic.isPreeditEnabled = d_->preeditEnabledByDefault && !ic.noPreeditProgram;
     try {
@@ -204,23 +208,19 @@ void InputContextManager::registerInputContext(InputContext &context) {
 void InputContextManager::unregisterInputContext(InputContext &context) {
     auto &ic = *context.d_;
     if (auto set = d_->programMap.find(ic.program); set != d_->programMap.end()) {
-        set->second.erase(&context);
+        set->second.erase(ic);
         if (set->second.empty()) {
             d_->programMap.erase(set);
         }
     }
     // A context whose identifier collided has no entry, and must not remove the owner's.
-    if (auto entry = d_->uuidMap.find(ic.uuid);
-        entry != d_->uuidMap.end() && entry->second == &context) {
-        d_->uuidMap.erase(entry);
-    }
+    d_->uuidIndex.erase(ic.uuid, &context);
     d_->inputContexts.erase(ic);
     d_->focusedInputContexts.erase(ic);
 }
 
 InputContext *InputContextManager::findByUUID(const InputContextUUID &uuid) const {
-    auto entry = d_->uuidMap.find(uuid);
-    return entry == d_->uuidMap.end() ? nullptr : entry->second;
+    return d_->uuidIndex.find(uuid);
 }
 
 bool InputContextManager::foreach (const std::function<bool(InputContext *)> &callback) {
@@ -330,8 +330,8 @@ void InputContextManager::propagateProperty(InputContext &context,
         if (set == d_->programMap.end()) {
             return;
         }
-        for (InputContext *other : set->second) {
-            if (!copyInto(other)) {
+        for (auto &other : set->second) {
+            if (!copyInto(other.owner)) {
                 return;
             }
         }

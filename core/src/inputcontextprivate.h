@@ -12,7 +12,6 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -68,27 +67,30 @@ public:
     FocusGroup *group = nullptr;
     // The panels go after everything below: the queue and the properties may name them.
     InputPanel inputPanel;
-    mutable std::optional<StatusArea> statusArea;
-    bool hasFocus = false;
-    bool clientControlVirtualkeyboardShow = false;
-    bool clientControlVirtualkeyboardHide = false;
+    mutable std::unique_ptr<StatusArea> statusArea;
     std::string program;
-    /// The program is one that types without preedit; the manager works it out once for the
-    /// contexts of one program.
-    bool noPreeditProgram = false;
     CapabilityFlags capabilityFlags;
-    bool isPreeditEnabled = false;
     SurroundingText surroundingText;
     Rect cursorRect;
     double scale = 1.0;
     IntrusiveListNode listNode;
     IntrusiveListNode focusedNode;
+    /// In the manager's list of the contexts of the same program.
+    IntrusiveListNode programNode;
     InputContextUUID uuid{};
     /// Indexed by the factory's slot. Destroyed explicitly, last slot first.
     std::vector<std::unique_ptr<InputContextProperty>> properties;
-    bool destroyed = false;
     /// Held-back output, oldest first. Its events name the context but never touch it.
     std::vector<std::unique_ptr<InputContextEvent>> blockedEvents;
+    // The flags last, side by side, so that they take no padding each.
+    bool hasFocus = false;
+    bool clientControlVirtualkeyboardShow = false;
+    bool clientControlVirtualkeyboardHide = false;
+    /// The program is one that types without preedit; the manager works it out once for the
+    /// contexts of one program.
+    bool noPreeditProgram = false;
+    bool isPreeditEnabled = false;
+    bool destroyed = false;
     bool blockEventToClient = false;
     bool lastPreeditUpdateIsEmpty = true;
 };

@@ -31,12 +31,4 @@ InputContextUUID nextInputContextUUID() {
     return counter;
 }
 
-std::size_t InputContextUUIDHash::operator()(const InputContextUUID &uuid) const noexcept {
-    std::uint64_t seed = 0;
-    for (const std::uint8_t byte : uuid) {
-        seed ^= byte + 0x9e3779b9ULL + (seed << 6) + (seed >> 2);
-    }
-    return static_cast<std::size_t>(seed);
-}
-
 } // namespace kemro

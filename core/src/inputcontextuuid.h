@@ -2,7 +2,6 @@
 
 #include <kemro/core/inputcontext.h>
 
-#include <cstddef>
 #include <cstdint>
 
 namespace kemro {
@@ -16,9 +15,5 @@ void seedUUID(InputContextUUID &uuid, std::uint64_t value) noexcept;
 /// The next identifier of this thread: a per-thread counter, seeded from the monotonic clock
 /// on first use, so that identifiers of one thread increase strictly.
 InputContextUUID nextInputContextUUID();
-
-struct InputContextUUIDHash {
-    std::size_t operator()(const InputContextUUID &uuid) const noexcept;
-};
 
 } // namespace kemro

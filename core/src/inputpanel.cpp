@@ -8,78 +8,97 @@ namespace kemro {
 
 class InputPanelPrivate {
 public:
-    explicit InputPanelPrivate(InputContext *owner) : inputContext(owner) {}
-
     Text auxDown;
     Text auxUp;
     Text preedit;
     Text clientPreedit;
     std::shared_ptr<CandidateList> candidateList;
-    InputContext *const inputContext;
     InputPanel::Callback customInputPanelCallback;
     InputPanel::Callback customVirtualKeyboardCallback;
     bool transient = false;
 };
 
-InputPanel::InputPanel(InputContext *owner) : d_(std::make_unique<InputPanelPrivate>(owner)) {}
+namespace {
+
+// Most contexts never show a panel: its private part is made on the first change.
+const InputPanelPrivate &stateOf(const InputPanelPrivate *d) {
+    static const InputPanelPrivate blank;
+    return d ? *d : blank;
+}
+
+InputPanelPrivate &made(std::unique_ptr<InputPanelPrivate> &d) {
+    if (!d) {
+        d = std::make_unique<InputPanelPrivate>();
+    }
+    return *d;
+}
+
+} // namespace
+
+InputPanel::InputPanel(InputContext *) {}
 
 InputPanel::~InputPanel() = default;
 
-const Text &InputPanel::auxDown() const { return d_->auxDown; }
-void InputPanel::setAuxDown(const Text &text) { d_->auxDown = text; }
-const Text &InputPanel::auxUp() const { return d_->auxUp; }
-void InputPanel::setAuxUp(const Text &text) { d_->auxUp = text; }
-const Text &InputPanel::preedit() const { return d_->preedit; }
-void InputPanel::setPreedit(const Text &text) { d_->preedit = text; }
-const Text &InputPanel::clientPreedit() const { return d_->clientPreedit; }
+const Text &InputPanel::auxDown() const { return stateOf(d_.get()).auxDown; }
+void InputPanel::setAuxDown(const Text &text) { made(d_).auxDown = text; }
+const Text &InputPanel::auxUp() const { return stateOf(d_.get()).auxUp; }
+void InputPanel::setAuxUp(const Text &text) { made(d_).auxUp = text; }
+const Text &InputPanel::preedit() const { return stateOf(d_.get()).preedit; }
+void InputPanel::setPreedit(const Text &text) { made(d_).preedit = text; }
+const Text &InputPanel::clientPreedit() const { return stateOf(d_.get()).clientPreedit; }
 
 void InputPanel::setClientPreedit(const Text &text) {
-    d_->clientPreedit = text.normalize();
-    if (d_->clientPreedit.empty()) {
-        d_->clientPreedit.setCursor(0);
+    auto &clientPreedit = made(d_).clientPreedit;
+    clientPreedit = text.normalize();
+    if (clientPreedit.empty()) {
+        clientPreedit.setCursor(0);
     }
 }
 
-std::shared_ptr<CandidateList> InputPanel::candidateList() const { return d_->candidateList; }
+std::shared_ptr<CandidateList> InputPanel::candidateList() const {
+    return stateOf(d_.get()).candidateList;
+}
 
 void InputPanel::setCandidateList(std::unique_ptr<CandidateList> candidateList) {
-    d_->candidateList = std::move(candidateList);
+    made(d_).candidateList = std::move(candidateList);
 }
 
 const InputPanel::Callback &InputPanel::customInputPanelCallback() const {
-    return d_->customInputPanelCallback;
+    return stateOf(d_.get()).customInputPanelCallback;
 }
 
 void InputPanel::setCustomInputPanelCallback(Callback callback) {
-    d_->customInputPanelCallback = std::move(callback);
+    made(d_).customInputPanelCallback = std::move(callback);
 }
 
 const InputPanel::Callback &InputPanel::customVirtualKeyboardCallback() const {
-    return d_->customVirtualKeyboardCallback;
+    return stateOf(d_.get()).customVirtualKeyboardCallback;
 }
 
 void InputPanel::setCustomVirtualKeyboardCallback(Callback callback) {
-    d_->customVirtualKeyboardCallback = std::move(callback);
+    made(d_).customVirtualKeyboardCallback = std::move(callback);
 }
 
-bool InputPanel::transient() const { return d_->transient; }
-void InputPanel::setTransient(bool transient) { d_->transient = transient; }
+bool InputPanel::transient() const { return stateOf(d_.get()).transient; }
+void InputPanel::setTransient(bool transient) { made(d_).transient = transient; }
 
 void InputPanel::reset() {
-    d_->preedit.clear();
-    d_->clientPreedit.clear();
-    d_->clientPreedit.setCursor(0);
-    d_->candidateList.reset();
-    d_->auxUp.clear();
-    d_->auxDown.clear();
-    d_->customInputPanelCallback = nullptr;
-    d_->customVirtualKeyboardCallback = nullptr;
-    d_->transient = false;
+    auto &state = made(d_);
+    state.preedit.clear();
+    state.clientPreedit.clear();
+    state.clientPreedit.setCursor(0);
+    state.candidateList.reset();
+    state.auxUp.clear();
+    state.auxDown.clear();
+    state.customInputPanelCallback = nullptr;
+    state.customVirtualKeyboardCallback = nullptr;
+    state.transient = false;
 }
 
 bool InputPanel::empty() const {
-    return d_->preedit.empty() && d_->clientPreedit.empty() && d_->auxUp.empty() &&
-           d_->auxDown.empty() && (!d_->candidateList || d_->candidateList->size() == 0);
+    const auto &state = stateOf(d_.get());
+    return state.preedit.empty() && state.clientPreedit.empty() && state.auxUp.empty() &&
+           state.auxDown.empty() && (!state.candidateList || state.candidateList->size() == 0);
 }
 
 } // namespace kemro

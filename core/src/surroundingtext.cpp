@@ -37,35 +37,62 @@ std::size_t skip(const std::string &text, std::size_t from, unsigned int count) 
 
 } // namespace
 
-SurroundingText::SurroundingText() : d_(std::make_unique<SurroundingTextPrivate>()) {}
+namespace {
+
+// A context whose client never reports its text keeps no private part: the invalid, empty
+// state needs none.
+const SurroundingTextPrivate &stateOf(const SurroundingTextPrivate *d) {
+    static const SurroundingTextPrivate invalid;
+    return d ? *d : invalid;
+}
+
+SurroundingTextPrivate &made(std::unique_ptr<SurroundingTextPrivate> &d) {
+    if (!d) {
+        d = std::make_unique<SurroundingTextPrivate>();
+    }
+    return *d;
+}
+
+} // namespace
+
+SurroundingText::SurroundingText() = default;
 
 SurroundingText::~SurroundingText() = default;
 
 SurroundingText::SurroundingText(const SurroundingText &other)
-    : d_(std::make_unique<SurroundingTextPrivate>(*other.d_)) {}
+    : d_(other.d_ ? std::make_unique<SurroundingTextPrivate>(*other.d_) : nullptr) {}
 
 SurroundingText::SurroundingText(SurroundingText &&other) noexcept = default;
 
 SurroundingText &SurroundingText::operator=(const SurroundingText &other) {
-    if (!d_) {
-        d_ = std::make_unique<SurroundingTextPrivate>(*other.d_);
-    } else if (this != &other) {
+    if (this == &other) {
+        return *this;
+    }
+    if (!other.d_) {
+        invalidate();
+    } else if (d_) {
         *d_ = *other.d_;
+    } else {
+        d_ = std::make_unique<SurroundingTextPrivate>(*other.d_);
     }
     return *this;
 }
 
 SurroundingText &SurroundingText::operator=(SurroundingText &&other) noexcept = default;
 
-bool SurroundingText::isValid() const { return d_->valid; }
+bool SurroundingText::isValid() const { return stateOf(d_.get()).valid; }
 
-const std::string &SurroundingText::text() const { return d_->text; }
+const std::string &SurroundingText::text() const { return stateOf(d_.get()).text; }
 
-unsigned int SurroundingText::cursor() const { return d_->cursor; }
+unsigned int SurroundingText::cursor() const { return stateOf(d_.get()).cursor; }
 
-unsigned int SurroundingText::anchor() const { return d_->anchor; }
+unsigned int SurroundingText::anchor() const { return stateOf(d_.get()).anchor; }
 
-void SurroundingText::invalidate() { *d_ = SurroundingTextPrivate(); }
+void SurroundingText::invalidate() {
+    if (d_) {
+        *d_ = SurroundingTextPrivate();
+    }
+}
 
 void SurroundingText::setText(const std::string &text, unsigned int cursor, unsigned int anchor) {
     const auto length = validatedLength(text);
@@ -73,30 +100,34 @@ void SurroundingText::setText(const std::string &text, unsigned int cursor, unsi
         invalidate();
         return;
     }
-    d_->valid = true;
-    d_->text = text;
-    d_->cursor = cursor;
-    d_->anchor = anchor;
-    d_->utf8Length = length;
+    auto &state = made(d_);
+    state.valid = true;
+    state.text = text;
+    state.cursor = cursor;
+    state.anchor = anchor;
+    state.utf8Length = length;
 }
 
 void SurroundingText::setCursor(unsigned int cursor, unsigned int anchor) {
-    if (cursor > d_->utf8Length || anchor > d_->utf8Length) {
+    const auto length = stateOf(d_.get()).utf8Length;
+    if (cursor > length || anchor > length) {
         invalidate();
         return;
     }
-    d_->cursor = cursor;
-    d_->anchor = anchor;
+    auto &state = made(d_);
+    state.cursor = cursor;
+    state.anchor = anchor;
 }
 
 std::string SurroundingText::selectedText() const {
-    const auto [from, to] = std::minmax(d_->cursor, d_->anchor);
-    const auto begin = skip(d_->text, 0, from);
-    return d_->text.substr(begin, skip(d_->text, begin, to - from) - begin);
+    const auto &state = stateOf(d_.get());
+    const auto [from, to] = std::minmax(state.cursor, state.anchor);
+    const auto begin = skip(state.text, 0, from);
+    return state.text.substr(begin, skip(state.text, begin, to - from) - begin);
 }
 
 void SurroundingText::deleteText(int offset, unsigned int size) {
-    if (!d_->valid) {
+    if (!isValid()) {
         return;
     }
     // In 64 bits, so that no cursor, offset or size can wrap the range back into the text.

@@ -27,22 +27,41 @@ bool isValidSegment(std::string_view text) {
 
 class TextPrivate {
 public:
-    const Segment &at(int index) const {
-        if (index < 0 || static_cast<std::size_t>(index) >= segments.size()) {
-            throw std::out_of_range("Text segment index out of range");
-        }
-        return segments[index];
-    }
-
     std::vector<Segment> segments;
     int cursor = -1;
 };
 
-Text::Text() : d_(std::make_unique<TextPrivate>()) {}
+namespace {
+
+// A text that was never given a segment or a cursor has no private part: most texts of a
+// context stay empty, and each would otherwise cost an allocation.
+const std::vector<Segment> &segmentsOf(const TextPrivate *d) {
+    static const std::vector<Segment> none;
+    return d ? d->segments : none;
+}
+
+TextPrivate &made(std::unique_ptr<TextPrivate> &d) {
+    if (!d) {
+        d = std::make_unique<TextPrivate>();
+    }
+    return *d;
+}
+
+const Segment &segmentAt(const TextPrivate *d, int index) {
+    const auto &segments = segmentsOf(d);
+    if (index < 0 || static_cast<std::size_t>(index) >= segments.size()) {
+        throw std::out_of_range("Text segment index out of range");
+    }
+    return segments[index];
+}
+
+} // namespace
+
+Text::Text() = default;
 
 Text::Text(std::string text, TextFormatFlags format) : Text() { append(std::move(text), format); }
 
-Text::Text(const Text &other) : d_(std::make_unique<TextPrivate>(*other.d_)) {}
+Text::Text(const Text &other) : d_(other.d_ ? std::make_unique<TextPrivate>(*other.d_) : nullptr) {}
 
 Text::Text(Text &&other) noexcept = default;
 
@@ -50,7 +69,9 @@ Text &Text::operator=(const Text &other) {
     if (this == &other) {
         return *this;
     }
-    if (d_) {
+    if (!other.d_) {
+        clear();
+    } else if (d_) {
         *d_ = *other.d_;
     } else {
         d_ = std::make_unique<TextPrivate>(*other.d_);
@@ -66,36 +87,46 @@ void Text::append(std::string text, TextFormatFlags format) {
     if (!isValidSegment(text)) {
         throw std::invalid_argument("Invalid utf8 string");
     }
-    d_->segments.push_back({std::move(text), format});
+    made(d_).segments.push_back({std::move(text), format});
 }
 
 void Text::append(Text other) {
+    if (other.empty()) {
+        return;
+    }
     auto &moved = other.d_->segments;
-    d_->segments.insert(d_->segments.end(), std::make_move_iterator(moved.begin()),
-                        std::make_move_iterator(moved.end()));
+    auto &segments = made(d_).segments;
+    segments.insert(segments.end(), std::make_move_iterator(moved.begin()),
+                    std::make_move_iterator(moved.end()));
 }
 
 void Text::clear() {
-    d_->segments.clear();
-    d_->cursor = -1;
+    if (d_) {
+        d_->segments.clear();
+        d_->cursor = -1;
+    }
 }
 
-int Text::cursor() const { return d_->cursor; }
+int Text::cursor() const { return d_ ? d_->cursor : -1; }
 
-void Text::setCursor(int position) { d_->cursor = position; }
+void Text::setCursor(int position) {
+    if (d_ || position != -1) {
+        made(d_).cursor = position;
+    }
+}
 
-std::size_t Text::size() const { return d_->segments.size(); }
+std::size_t Text::size() const { return segmentsOf(d_.get()).size(); }
 
-bool Text::empty() const { return d_->segments.empty(); }
+bool Text::empty() const { return segmentsOf(d_.get()).empty(); }
 
-const std::string &Text::stringAt(int index) const { return d_->at(index).text; }
+const std::string &Text::stringAt(int index) const { return segmentAt(d_.get(), index).text; }
 
-TextFormatFlags Text::formatAt(int index) const { return d_->at(index).format; }
+TextFormatFlags Text::formatAt(int index) const { return segmentAt(d_.get(), index).format; }
 
 std::string Text::toString() const {
     std::string joined;
     joined.reserve(textLength());
-    for (const auto &segment : d_->segments) {
+    for (const auto &segment : segmentsOf(d_.get())) {
         joined += segment.text;
     }
     return joined;
@@ -103,7 +134,7 @@ std::string Text::toString() const {
 
 std::string Text::toStringForCommit() const {
     std::string joined;
-    for (const auto &segment : d_->segments) {
+    for (const auto &segment : segmentsOf(d_.get())) {
         if (!segment.format.test(TextFormatFlag::NoCommit)) {
             joined += segment.text;
         }
@@ -113,7 +144,7 @@ std::string Text::toStringForCommit() const {
 
 std::size_t Text::textLength() const {
     std::size_t length = 0;
-    for (const auto &segment : d_->segments) {
+    for (const auto &segment : segmentsOf(d_.get())) {
         length += segment.text.size();
     }
     return length;
@@ -121,9 +152,9 @@ std::size_t Text::textLength() const {
 
 Text Text::normalize() const {
     Text result;
-    auto &merged = result.d_->segments;
+    std::vector<Segment> merged;
     Segment pending;
-    for (const auto &segment : d_->segments) {
+    for (const auto &segment : segmentsOf(d_.get())) {
         if (segment.text.empty()) {
             continue;
         }
@@ -139,25 +170,28 @@ Text Text::normalize() const {
     if (!pending.text.empty()) {
         merged.push_back(std::move(pending));
     }
-    result.d_->cursor = d_->cursor;
+    if (!merged.empty()) {
+        made(result.d_).segments = std::move(merged);
+    }
+    result.setCursor(cursor());
     return result;
 }
 
 std::vector<Text> Text::splitByLine() const {
     std::vector<Text> lines(1);
-    for (const auto &segment : d_->segments) {
+    for (const auto &segment : segmentsOf(d_.get())) {
         if (segment.text.empty()) {
             continue;
         }
         std::string_view rest = segment.text;
         for (auto newline = rest.find('\n'); newline != std::string_view::npos;
              newline = rest.find('\n')) {
-            lines.back().d_->segments.push_back(
-                {std::string(rest.substr(0, newline)), segment.format});
+            made(lines.back().d_)
+                .segments.push_back({std::string(rest.substr(0, newline)), segment.format});
             lines.emplace_back();
             rest.remove_prefix(newline + 1);
         }
-        lines.back().d_->segments.push_back({std::string(rest), segment.format});
+        made(lines.back().d_).segments.push_back({std::string(rest), segment.format});
     }
     return lines;
 }

@@ -133,6 +133,17 @@ TEST(SurroundingText, CopiesAreDeepAndAMovedFromObjectTakesAnAssignment) {
     EXPECT_EQ(moved.text(), "abc");
 }
 
+TEST(SurroundingText, ANewCopyAssignedOverAValidOneInvalidatesIt) {
+    auto surrounding = make("abc", 1, 2);
+    const SurroundingText fresh;
+    surrounding = fresh;
+    expectEmptyAndInvalid(surrounding, "assigned");
+    expectEmptyAndInvalid(SurroundingText(fresh), "copied");
+    surrounding.setText("xy", 2, 0);
+    EXPECT_EQ(surrounding.selectedText(), "xy");
+    expectEmptyAndInvalid(fresh, "source");
+}
+
 TEST(SurroundingText, LogsTextAndPositions) {
     const test::LogCapture log;
     KEMRO_LOG(Info) << make("ab", 2, 1);

@@ -169,6 +169,21 @@ TEST(Text, CopiesAreDeepAndAMovedFromTextCanBeAssignedAgain) {
     EXPECT_EQ(original.cursor(), 0);
 }
 
+TEST(Text, AnEmptyTextCopiedOverAFullOneEmptiesItAndDropsItsCursor) {
+    const Text empty;
+    auto text = makeText({{"a", 0}}, 1);
+    text = empty;
+    EXPECT_TRUE(text.empty());
+    EXPECT_EQ(text.cursor(), -1);
+
+    Text copy(empty);
+    copy.setCursor(2);
+    EXPECT_EQ(copy.cursor(), 2);
+    EXPECT_EQ(empty.cursor(), -1);
+    EXPECT_EQ(printed(empty.normalize()), "Text(, cursor=-1)");
+    EXPECT_EQ(printed(copy.normalize()), "Text(, cursor=2)");
+}
+
 TEST(Text, PrintsEverySegmentWithItsFlagsAsASignedNumber) {
     EXPECT_EQ(printed(makeText({{"a", 0}, {"b", 32}})),
               "Text(<a, flag=0>, <b, flag=32>, cursor=-1)");
