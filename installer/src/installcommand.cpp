@@ -3,12 +3,15 @@
 namespace kemro::installer {
 namespace {
 
-/// Removes the name and creates it exclusively with noclobber, then makes sure that it is the
-/// plain file just made: in a sticky directory no one else can replace that one afterwards.
+/// Makes a private file beside the name and links it there once the name is removed: a link
+/// never follows what another user may put in the gap, where noclobber would open a link to a
+/// device or a pipe. Then makes sure that the name is the plain file just made: in a sticky
+/// directory no one else can replace that one afterwards.
 std::string freshLog(const std::string &log) {
-    return "{ rm -f -- " + log + " && (umask 077 && set -C && : >" + log + ") && [ -f " + log +
-           " ] && [ ! -h " + log + " ] && [ -O " + log +
-           " ]; } || { printf '%s\\n' 'The log file '" + log +
+    return "{ made=$(umask 077 && mktemp -- " + log + ".XXXXXX) && rm -f -- " + log +
+           " && ln -n -- \"$made\" " + log +
+           "; linked=$?; rm -f -- \"$made\"; [ $linked = 0 ] && [ -f " + log + " ] && [ ! -h " +
+           log + " ] && [ -O " + log + " ]; } || { printf '%s\\n' 'The log file '" + log +
            "' cannot be made afresh.' >&2; exit 1; }";
 }
 

@@ -12,7 +12,8 @@ namespace {
 
 TEST(InstallCommand, QuotesEveryValueAsOneWord) {
     EXPECT_EQ(installCommand("/a b/install.sh", "o'neil", "/r", "/tmp/l", 1000),
-              R"({ rm -f -- '/tmp/l' && (umask 077 && set -C && : >'/tmp/l') && )"
+              R"({ made=$(umask 077 && mktemp -- '/tmp/l'.XXXXXX) && rm -f -- '/tmp/l' && )"
+              R"(ln -n -- "$made" '/tmp/l'; linked=$?; rm -f -- "$made"; [ $linked = 0 ] && )"
               R"([ -f '/tmp/l' ] && [ ! -h '/tmp/l' ] && [ -O '/tmp/l' ]; } || )"
               R"({ printf '%s\n' 'The log file ''/tmp/l'' cannot be made afresh.' >&2; exit 1; }; )"
               R"({ chown -h -- 1000 '/tmp/l' && '/a b/install.sh' 'o'\''neil' '/r'; } 2>'/tmp/l')");
@@ -34,6 +35,35 @@ TEST(InstallCommand, QuotesEveryValueAsOneWord) {
         EXPECT_EQ(dir.read("out"), "2|" + user + "|" + dir.path() + "|") << user;
         EXPECT_EQ(dir.read("log"), "to the log");
     }
+}
+
+TEST(InstallCommand, NeverOpensWhatIsPutInPlaceOfTheRemovedLog) {
+    test::TempDir dir;
+    const auto log = dir / "the log";
+    ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
+    const auto script = dir.write("install.sh", "#!/bin/sh\nprintf 'ran' >&2\n");
+    chmod(script.c_str(), 0755);
+    // Another user who links the name to a pipe just after it is removed: opening the pipe
+    // would block the privileged shell for good, opening a device could act on it.
+    const auto rm =
+        dir.write("bin/rm", "#!/bin/sh\n/bin/rm \"$@\" || exit\n"
+                            "for last; do :; done\n"
+                            "[ \"$last\" = " +
+                                shellQuote(log) + " ] && ln -s " + shellQuote(dir / "pipe") +
+                                " \"$last\"\n"
+                                "exit 0\n");
+    chmod(rm.c_str(), 0755);
+    const auto command = "PATH=" + shellQuote(dir / "bin") + ":$PATH timeout 10 /bin/sh -c " +
+                         shellQuote(installCommand(script, "u", dir.path(), log, geteuid()));
+    const auto error =
+        platform::AppleScript::compile(platform::administratorShellScript(command))->execute({});
+    ASSERT_TRUE(error);
+    EXPECT_EQ(std::get<std::int64_t>(error->at(std::string(platform::errorNumberKey))), 1);
+    EXPECT_THAT(std::get<std::string>(error->at(std::string(platform::errorBriefMessageKey))),
+                testing::HasSubstr("cannot be made afresh."));
+    struct stat status {};
+    ASSERT_EQ(lstat(log.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISLNK(status.st_mode));
 }
 
 } // namespace

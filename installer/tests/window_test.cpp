@@ -171,6 +171,27 @@ TEST_F(InstallerWindow, TheInstallButtonTurnsGreenAfterAnInstall) {
     EXPECT_TRUE(waitFor([&] { return findColour(x, window, successGreen).has_value(); }));
 }
 
+TEST_F(InstallerWindow, OutlivesAClipboardRequestThatCannotBeAnswered) {
+    startInstaller();
+    ASSERT_TRUE(waitFor([&] { return (window = findWindow(x, "Kemro5Installer")) != 0; }));
+    // A requestor that is gone by the time of the answer, as any client can name.
+    const Window gone = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 1, 1, 0, 0, 0);
+    XDestroyWindow(x, gone);
+    XEvent event{};
+    auto &request = event.xselectionrequest;
+    request.type = SelectionRequest;
+    request.owner = window;
+    request.requestor = gone;
+    request.selection = XInternAtom(x, "CLIPBOARD", False);
+    request.target = XInternAtom(x, "TARGETS", False);
+    request.property = XInternAtom(x, "KEMRO_TEST", False);
+    request.time = CurrentTime;
+    XSendEvent(x, window, False, NoEventMask, &event);
+    XFlush(x);
+    ASSERT_TRUE(clickButton(installBlue));
+    EXPECT_TRUE(waitFor([&] { return findColour(x, window, successGreen).has_value(); }));
+}
+
 TEST_F(InstallerWindow, StartTypingSelectsTheEnrolledAndActivatedInputMethod) {
     const std::string bundleId(kemro::build::bundleIdentifier);
     const std::string sourceId(kemro::build::inputSourceIdentifier);

@@ -155,6 +155,11 @@ public:
         for (const int signal : relayed) {
             sigaction(signal, &action, nullptr);
         }
+        // A reader that went away then fails the writes, which the host reports, instead of
+        // killing it before it removes its configuration directory. Unlike an ignored signal,
+        // a handler does not pass on to the programs it starts.
+        action.sa_handler = [](int) {};
+        sigaction(SIGPIPE, &action, nullptr);
     }
     ~SignalRelay() {
         struct sigaction action {};
@@ -163,6 +168,7 @@ public:
         for (const int signal : relayed) {
             sigaction(signal, &action, nullptr);
         }
+        sigaction(SIGPIPE, &action, nullptr);
         writeEnd_ = -1;
         close(fds_[0]);
         close(fds_[1]);

@@ -43,8 +43,9 @@ bool listDirectory(const std::string &directory, bool isUser,
                    const StandardPath::FileCallback &callback) {
     const UniqueCPtr<DIR, closedir> stream(opendir(directory.c_str()));
     if (!stream) {
-        // A directory that is there but cannot be read, short of descriptors say, is no empty one.
-        if (errno != ENOENT && errno != ENOTDIR) {
+        // A process short of descriptors or memory would take a full directory for an empty one;
+        // any other directory that cannot be opened, such as another user's, is skipped.
+        if (errno == EMFILE || errno == ENFILE || errno == ENOMEM) {
             throw std::system_error(errno, std::generic_category(), "Could not list " + directory);
         }
         return true;

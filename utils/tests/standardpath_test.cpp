@@ -302,6 +302,14 @@ TEST_F(StandardPathFiles, ThatCannotBeListedAreAnError) {
                                         ": Too many open files"));
 }
 
+TEST_F(StandardPathFiles, InDirectoriesThatCannotBeOpenedAreSkipped) {
+    dir.write("first/sub/b");
+    std::filesystem::create_directories(dir / "user");
+    std::filesystem::create_symlink("sub", dir / "user/sub");
+    EXPECT_EQ(paths.locateWithFilter(Config, "sub", filter::Chainer<>()),
+              (std::map<std::string, std::string>{{"b", dir / "first/sub/b"}}));
+}
+
 TEST_F(StandardPathFiles, AreScannedUntilTheCallbackStops) {
     for (const char *name : {"user/sub/a", "first/sub/b", "second/sub/c"}) {
         dir.write(name);

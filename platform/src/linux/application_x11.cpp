@@ -233,6 +233,16 @@ private:
     }
 
     void answer(const XSelectionRequestEvent &request) {
+        // The requestor may be gone by now, and any client can send a request naming any window:
+        // the errors of the answer must not end the program, as Xlib's default handler would.
+        XSync(display_, False);
+        const auto previous = XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
+        writeAnswer(request);
+        XSync(display_, False);
+        XSetErrorHandler(previous);
+    }
+
+    void writeAnswer(const XSelectionRequestEvent &request) {
         XSelectionEvent reply{};
         reply.type = SelectionNotify;
         reply.display = request.display;

@@ -162,9 +162,9 @@ public:
 
     /// Visits the directories of a type until the callback returns false.
     void scanDirectories(Type type, const DirectoryCallback &callback) const;
-    /// Visits the entries of `path` in each directory until the callback returns false. Throws
-    /// `std::system_error` when one of them is there but cannot be listed; so do the lookups that
-    /// scan directories.
+    /// Visits the entries of `path` in each directory until the callback returns false. One that
+    /// cannot be opened is skipped, unless for want of descriptors or memory: then it throws
+    /// `std::system_error`, and so do the lookups that scan directories.
     void scanFiles(Type type, const std::string &path, const FileCallback &callback) const;
 
     /// The first readable regular file; empty when there is none.
