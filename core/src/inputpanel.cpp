@@ -1,6 +1,7 @@
 #include <kemro/core/inputpanel.h>
 
 #include <kemro/core/candidatelist.h>
+#include <kemro/internal/lazyprivate.h>
 
 #include <utility>
 
@@ -18,37 +19,22 @@ public:
     bool transient = false;
 };
 
-namespace {
-
 // Most contexts never show a panel: its private part is made on the first change.
-const InputPanelPrivate &stateOf(const InputPanelPrivate *d) {
-    static const InputPanelPrivate blank;
-    return d ? *d : blank;
-}
-
-InputPanelPrivate &made(std::unique_ptr<InputPanelPrivate> &d) {
-    if (!d) {
-        d = std::make_unique<InputPanelPrivate>();
-    }
-    return *d;
-}
-
-} // namespace
 
 InputPanel::InputPanel(InputContext *) {}
 
 InputPanel::~InputPanel() = default;
 
-const Text &InputPanel::auxDown() const { return stateOf(d_.get()).auxDown; }
-void InputPanel::setAuxDown(const Text &text) { made(d_).auxDown = text; }
-const Text &InputPanel::auxUp() const { return stateOf(d_.get()).auxUp; }
-void InputPanel::setAuxUp(const Text &text) { made(d_).auxUp = text; }
-const Text &InputPanel::preedit() const { return stateOf(d_.get()).preedit; }
-void InputPanel::setPreedit(const Text &text) { made(d_).preedit = text; }
-const Text &InputPanel::clientPreedit() const { return stateOf(d_.get()).clientPreedit; }
+const Text &InputPanel::auxDown() const { return lazyState(d_.get()).auxDown; }
+void InputPanel::setAuxDown(const Text &text) { lazyMade(d_).auxDown = text; }
+const Text &InputPanel::auxUp() const { return lazyState(d_.get()).auxUp; }
+void InputPanel::setAuxUp(const Text &text) { lazyMade(d_).auxUp = text; }
+const Text &InputPanel::preedit() const { return lazyState(d_.get()).preedit; }
+void InputPanel::setPreedit(const Text &text) { lazyMade(d_).preedit = text; }
+const Text &InputPanel::clientPreedit() const { return lazyState(d_.get()).clientPreedit; }
 
 void InputPanel::setClientPreedit(const Text &text) {
-    auto &clientPreedit = made(d_).clientPreedit;
+    auto &clientPreedit = lazyMade(d_).clientPreedit;
     clientPreedit = text.normalize();
     if (clientPreedit.empty()) {
         clientPreedit.setCursor(0);
@@ -56,34 +42,34 @@ void InputPanel::setClientPreedit(const Text &text) {
 }
 
 std::shared_ptr<CandidateList> InputPanel::candidateList() const {
-    return stateOf(d_.get()).candidateList;
+    return lazyState(d_.get()).candidateList;
 }
 
 void InputPanel::setCandidateList(std::unique_ptr<CandidateList> candidateList) {
-    made(d_).candidateList = std::move(candidateList);
+    lazyMade(d_).candidateList = std::move(candidateList);
 }
 
 const InputPanel::Callback &InputPanel::customInputPanelCallback() const {
-    return stateOf(d_.get()).customInputPanelCallback;
+    return lazyState(d_.get()).customInputPanelCallback;
 }
 
 void InputPanel::setCustomInputPanelCallback(Callback callback) {
-    made(d_).customInputPanelCallback = std::move(callback);
+    lazyMade(d_).customInputPanelCallback = std::move(callback);
 }
 
 const InputPanel::Callback &InputPanel::customVirtualKeyboardCallback() const {
-    return stateOf(d_.get()).customVirtualKeyboardCallback;
+    return lazyState(d_.get()).customVirtualKeyboardCallback;
 }
 
 void InputPanel::setCustomVirtualKeyboardCallback(Callback callback) {
-    made(d_).customVirtualKeyboardCallback = std::move(callback);
+    lazyMade(d_).customVirtualKeyboardCallback = std::move(callback);
 }
 
-bool InputPanel::transient() const { return stateOf(d_.get()).transient; }
-void InputPanel::setTransient(bool transient) { made(d_).transient = transient; }
+bool InputPanel::transient() const { return lazyState(d_.get()).transient; }
+void InputPanel::setTransient(bool transient) { lazyMade(d_).transient = transient; }
 
 void InputPanel::reset() {
-    auto &state = made(d_);
+    auto &state = lazyMade(d_);
     state.preedit.clear();
     state.clientPreedit.clear();
     state.clientPreedit.setCursor(0);
@@ -96,7 +82,7 @@ void InputPanel::reset() {
 }
 
 bool InputPanel::empty() const {
-    const auto &state = stateOf(d_.get());
+    const auto &state = lazyState(d_.get());
     return state.preedit.empty() && state.clientPreedit.empty() && state.auxUp.empty() &&
            state.auxDown.empty() && (!state.candidateList || state.candidateList->size() == 0);
 }

@@ -1,5 +1,6 @@
 #include <kemro/core/surroundingtext.h>
 
+#include <kemro/internal/lazyprivate.h>
 #include <kemro/utils/log.h>
 #include <kemro/utils/utf8.h>
 
@@ -37,30 +38,14 @@ std::size_t skip(const std::string &text, std::size_t from, unsigned int count) 
 
 } // namespace
 
-namespace {
-
 // A context whose client never reports its text keeps no private part: the invalid, empty
 // state needs none.
-const SurroundingTextPrivate &stateOf(const SurroundingTextPrivate *d) {
-    static const SurroundingTextPrivate invalid;
-    return d ? *d : invalid;
-}
-
-SurroundingTextPrivate &made(std::unique_ptr<SurroundingTextPrivate> &d) {
-    if (!d) {
-        d = std::make_unique<SurroundingTextPrivate>();
-    }
-    return *d;
-}
-
-} // namespace
 
 SurroundingText::SurroundingText() = default;
 
 SurroundingText::~SurroundingText() = default;
 
-SurroundingText::SurroundingText(const SurroundingText &other)
-    : d_(other.d_ ? std::make_unique<SurroundingTextPrivate>(*other.d_) : nullptr) {}
+SurroundingText::SurroundingText(const SurroundingText &other) : d_(lazyCopy(other.d_)) {}
 
 SurroundingText::SurroundingText(SurroundingText &&other) noexcept = default;
 
@@ -73,20 +58,20 @@ SurroundingText &SurroundingText::operator=(const SurroundingText &other) {
     } else if (d_) {
         *d_ = *other.d_;
     } else {
-        d_ = std::make_unique<SurroundingTextPrivate>(*other.d_);
+        d_ = lazyCopy(other.d_);
     }
     return *this;
 }
 
 SurroundingText &SurroundingText::operator=(SurroundingText &&other) noexcept = default;
 
-bool SurroundingText::isValid() const { return stateOf(d_.get()).valid; }
+bool SurroundingText::isValid() const { return lazyState(d_.get()).valid; }
 
-const std::string &SurroundingText::text() const { return stateOf(d_.get()).text; }
+const std::string &SurroundingText::text() const { return lazyState(d_.get()).text; }
 
-unsigned int SurroundingText::cursor() const { return stateOf(d_.get()).cursor; }
+unsigned int SurroundingText::cursor() const { return lazyState(d_.get()).cursor; }
 
-unsigned int SurroundingText::anchor() const { return stateOf(d_.get()).anchor; }
+unsigned int SurroundingText::anchor() const { return lazyState(d_.get()).anchor; }
 
 void SurroundingText::invalidate() {
     if (d_) {
@@ -100,7 +85,7 @@ void SurroundingText::setText(const std::string &text, unsigned int cursor, unsi
         invalidate();
         return;
     }
-    auto &state = made(d_);
+    auto &state = lazyMade(d_);
     state.valid = true;
     state.text = text;
     state.cursor = cursor;
@@ -109,18 +94,18 @@ void SurroundingText::setText(const std::string &text, unsigned int cursor, unsi
 }
 
 void SurroundingText::setCursor(unsigned int cursor, unsigned int anchor) {
-    const auto length = stateOf(d_.get()).utf8Length;
+    const auto length = lazyState(d_.get()).utf8Length;
     if (cursor > length || anchor > length) {
         invalidate();
         return;
     }
-    auto &state = made(d_);
+    auto &state = lazyMade(d_);
     state.cursor = cursor;
     state.anchor = anchor;
 }
 
 std::string SurroundingText::selectedText() const {
-    const auto &state = stateOf(d_.get());
+    const auto &state = lazyState(d_.get());
     const auto [from, to] = std::minmax(state.cursor, state.anchor);
     const auto begin = skip(state.text, 0, from);
     return state.text.substr(begin, skip(state.text, begin, to - from) - begin);

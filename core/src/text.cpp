@@ -1,5 +1,6 @@
 #include <kemro/core/text.h>
 
+#include <kemro/internal/lazyprivate.h>
 #include <kemro/utils/utf8.h>
 
 #include <iterator>
@@ -35,17 +36,7 @@ namespace {
 
 // A text that was never given a segment or a cursor has no private part: most texts of a
 // context stay empty, and each would otherwise cost an allocation.
-const std::vector<Segment> &segmentsOf(const TextPrivate *d) {
-    static const std::vector<Segment> none;
-    return d ? d->segments : none;
-}
-
-TextPrivate &made(std::unique_ptr<TextPrivate> &d) {
-    if (!d) {
-        d = std::make_unique<TextPrivate>();
-    }
-    return *d;
-}
+const std::vector<Segment> &segmentsOf(const TextPrivate *d) { return lazyState(d).segments; }
 
 const Segment &segmentAt(const TextPrivate *d, int index) {
     const auto &segments = segmentsOf(d);
@@ -61,7 +52,7 @@ Text::Text() = default;
 
 Text::Text(std::string text, TextFormatFlags format) : Text() { append(std::move(text), format); }
 
-Text::Text(const Text &other) : d_(other.d_ ? std::make_unique<TextPrivate>(*other.d_) : nullptr) {}
+Text::Text(const Text &other) : d_(lazyCopy(other.d_)) {}
 
 Text::Text(Text &&other) noexcept = default;
 
@@ -74,7 +65,7 @@ Text &Text::operator=(const Text &other) {
     } else if (d_) {
         *d_ = *other.d_;
     } else {
-        d_ = std::make_unique<TextPrivate>(*other.d_);
+        d_ = lazyCopy(other.d_);
     }
     return *this;
 }
@@ -87,7 +78,7 @@ void Text::append(std::string text, TextFormatFlags format) {
     if (!isValidSegment(text)) {
         throw std::invalid_argument("Invalid utf8 string");
     }
-    made(d_).segments.push_back({std::move(text), format});
+    lazyMade(d_).segments.push_back({std::move(text), format});
 }
 
 void Text::append(Text other) {
@@ -95,7 +86,7 @@ void Text::append(Text other) {
         return;
     }
     auto &moved = other.d_->segments;
-    auto &segments = made(d_).segments;
+    auto &segments = lazyMade(d_).segments;
     segments.insert(segments.end(), std::make_move_iterator(moved.begin()),
                     std::make_move_iterator(moved.end()));
 }
@@ -111,7 +102,7 @@ int Text::cursor() const { return d_ ? d_->cursor : -1; }
 
 void Text::setCursor(int position) {
     if (d_ || position != -1) {
-        made(d_).cursor = position;
+        lazyMade(d_).cursor = position;
     }
 }
 
@@ -171,7 +162,7 @@ Text Text::normalize() const {
         merged.push_back(std::move(pending));
     }
     if (!merged.empty()) {
-        made(result.d_).segments = std::move(merged);
+        lazyMade(result.d_).segments = std::move(merged);
     }
     result.setCursor(cursor());
     return result;
@@ -186,12 +177,12 @@ std::vector<Text> Text::splitByLine() const {
         std::string_view rest = segment.text;
         for (auto newline = rest.find('\n'); newline != std::string_view::npos;
              newline = rest.find('\n')) {
-            made(lines.back().d_)
+            lazyMade(lines.back().d_)
                 .segments.push_back({std::string(rest.substr(0, newline)), segment.format});
             lines.emplace_back();
             rest.remove_prefix(newline + 1);
         }
-        made(lines.back().d_).segments.push_back({std::string(rest), segment.format});
+        lazyMade(lines.back().d_).segments.push_back({std::string(rest), segment.format});
     }
     return lines;
 }

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <memory>
+
+namespace kemro {
+
+// For classes whose private part is made on the first change: most objects of such a class stay
+// blank, and each would otherwise cost an allocation.
+
+/// The private part, or one shared blank private part while there is none.
+template <typename Private>
+const Private &lazyState(const Private *d) {
+    static const Private blank;
+    return d ? *d : blank;
+}
+
+/// The private part for a change, made if there was none.
+template <typename Private>
+Private &lazyMade(std::unique_ptr<Private> &d) {
+    if (!d) {
+        d = std::make_unique<Private>();
+    }
+    return *d;
+}
+
+/// A copy of another object's private part; none where it has none.
+template <typename Private>
+std::unique_ptr<Private> lazyCopy(const std::unique_ptr<Private> &d) {
+    return d ? std::make_unique<Private>(*d) : nullptr;
+}
+
+} // namespace kemro
