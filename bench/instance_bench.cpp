@@ -125,13 +125,17 @@ void timeKeys(benchmark::State &state, const std::array<std::pair<Key, bool>, si
     state.SetItemsProcessed(static_cast<std::int64_t>(samples.size()));
 }
 
-void BM_KeyThroughPipeline(benchmark::State &state) {
-    Pipeline pipeline(static_cast<int>(state.range(0)));
-    auto *ic = pipeline.ic.get();
-    timeKeys(state, round, [ic](const Key &key, bool release) {
+/// Sends each key through the whole road of the context, as its front end does.
+auto throughRoad(test::TestFrontend *ic) {
+    return [ic](const Key &key, bool release) {
         KeyEvent event(ic, key, release);
         benchmark::DoNotOptimize(ic->keyEvent(event));
-    });
+    };
+}
+
+void BM_KeyThroughPipeline(benchmark::State &state) {
+    Pipeline pipeline(static_cast<int>(state.range(0)));
+    timeKeys(state, round, throughRoad(pipeline.ic.get()));
     // Without this the trace of commits grows for the whole run.
     if (pipeline.ic->trace().empty()) {
         state.SkipWithError("no commit reached the client");
@@ -165,11 +169,7 @@ const std::array<std::pair<Key, bool>, 2> untakenRound = {{
 
 void BM_UntakenKeyThroughPipeline(benchmark::State &state) {
     Pipeline pipeline(static_cast<int>(state.range(0)));
-    auto *ic = pipeline.ic.get();
-    timeKeys(state, untakenRound, [ic](const Key &key, bool release) {
-        KeyEvent event(ic, key, release);
-        benchmark::DoNotOptimize(ic->keyEvent(event));
-    });
+    timeKeys(state, untakenRound, throughRoad(pipeline.ic.get()));
 }
 BENCHMARK(BM_UntakenKeyThroughPipeline)->Arg(1)->Arg(10'000);
 
@@ -186,11 +186,7 @@ const std::array<std::pair<Key, bool>, 2> germanRound = {{
 
 void BM_KeyThroughCustomLayout(benchmark::State &state) {
     Pipeline pipeline(1, "keyboard-de");
-    auto *ic = pipeline.ic.get();
-    timeKeys(state, germanRound, [ic](const Key &key, bool release) {
-        KeyEvent event(ic, key, release);
-        benchmark::DoNotOptimize(ic->keyEvent(event));
-    });
+    timeKeys(state, germanRound, throughRoad(pipeline.ic.get()));
     if (pipeline.ic->trace().empty() || pipeline.ic->trace().back() != "commit z") {
         state.SkipWithError("the layout typed no z");
     }
@@ -224,11 +220,7 @@ void BM_ComposeThroughCustomLayout(benchmark::State &state) {
                 key.filterAndAccept();
             }
         });
-    auto *ic = pipeline.ic.get();
-    timeKeys(state, composeRound, [ic](const Key &key, bool release) {
-        KeyEvent event(ic, key, release);
-        benchmark::DoNotOptimize(ic->keyEvent(event));
-    });
+    timeKeys(state, composeRound, throughRoad(pipeline.ic.get()));
     if (pipeline.ic->trace().empty() || pipeline.ic->trace().back() != "commit \u00e1") {
         state.SkipWithError("Compose made nothing");
     }

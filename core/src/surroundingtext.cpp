@@ -50,15 +50,8 @@ SurroundingText::SurroundingText(const SurroundingText &other) : d_(lazyCopy(oth
 SurroundingText::SurroundingText(SurroundingText &&other) noexcept = default;
 
 SurroundingText &SurroundingText::operator=(const SurroundingText &other) {
-    if (this == &other) {
-        return *this;
-    }
-    if (!other.d_) {
+    if (this != &other && !lazyAssign(d_, other.d_)) {
         invalidate();
-    } else if (d_) {
-        *d_ = *other.d_;
-    } else {
-        d_ = lazyCopy(other.d_);
     }
     return *this;
 }

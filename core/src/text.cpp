@@ -57,15 +57,8 @@ Text::Text(const Text &other) : d_(lazyCopy(other.d_)) {}
 Text::Text(Text &&other) noexcept = default;
 
 Text &Text::operator=(const Text &other) {
-    if (this == &other) {
-        return *this;
-    }
-    if (!other.d_) {
+    if (this != &other && !lazyAssign(d_, other.d_)) {
         clear();
-    } else if (d_) {
-        *d_ = *other.d_;
-    } else {
-        d_ = lazyCopy(other.d_);
     }
     return *this;
 }

@@ -29,4 +29,19 @@ std::unique_ptr<Private> lazyCopy(const std::unique_ptr<Private> &d) {
     return d ? std::make_unique<Private>(*d) : nullptr;
 }
 
+/// Copies another object's private part over this one's, making this one's if it had none; false
+/// when the other has none, which leaves the caller to reset its own object.
+template <typename Private>
+bool lazyAssign(std::unique_ptr<Private> &d, const std::unique_ptr<Private> &other) {
+    if (!other) {
+        return false;
+    }
+    if (d) {
+        *d = *other;
+    } else {
+        d = lazyCopy(other);
+    }
+    return true;
+}
+
 } // namespace kemro
