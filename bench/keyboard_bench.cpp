@@ -1,7 +1,7 @@
 // Typing through a layout of the context's own and Compose, with the keyboard component and with
 // libxkbcommon alone doing the same calls.
 
-#include "xkbkeyboard.h"
+#include "instance/xkbkeyboard.h"
 
 #include <kemro/core/globalconfig.h>
 #include <kemro/testing/environment.h>

@@ -1,5 +1,5 @@
 #include "fuzzer.h"
-#include "iconthemecache.h"
+#include "icontheme/iconthemecache.h"
 
 #include <kemro/utils/fs.h>
 #include <kemro/utils/unixfd.h>

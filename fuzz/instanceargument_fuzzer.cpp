@@ -1,6 +1,6 @@
 #include "fuzzer.h"
 
-#include "instanceargument.h"
+#include "instance/instanceargument.h"
 
 #include <ostream>
 #include <string>

@@ -1,4 +1,4 @@
-#include "hotkeys.h"
+#include "instance/hotkeys.h"
 
 #include <kemro/testing/initext.h>
 

@@ -1,6 +1,6 @@
-#include "icontheme_desktop.h"
-#include "iconthemecache.h"
-#include "iconthemefileaccess.h"
+#include "icontheme/icontheme_desktop.h"
+#include "icontheme/iconthemecache.h"
+#include "icontheme/iconthemefileaccess.h"
 #include "iconthemefiles.h"
 
 #include <kemro/config/iniparser.h>

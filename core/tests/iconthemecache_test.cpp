@@ -1,4 +1,4 @@
-#include "iconthemecache.h"
+#include "icontheme/iconthemecache.h"
 #include "iconthemefiles.h"
 
 #include <kemro/testing/tempdir.h>

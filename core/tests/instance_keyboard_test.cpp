@@ -1,8 +1,8 @@
 // The contexts' own keyboard layouts and Compose through the instance, with the system's keymaps
 // and a small Compose table of the test's own.
 
-#include "inputstate.h"
-#include "instanceprivate.h"
+#include "instance/inputstate.h"
+#include "instance/instanceprivate.h"
 
 #include <kemro/core/focusgroup.h>
 #include <kemro/core/inputcontext.h>

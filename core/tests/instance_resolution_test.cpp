@@ -1,8 +1,8 @@
 // The input method that the instance keeps resolved for each context against the same rule worked
 // out afresh, after every kind of change that decides it, made between keys and from inside a key.
 
-#include "inputstate.h"
-#include "instanceprivate.h"
+#include "instance/inputstate.h"
+#include "instance/instanceprivate.h"
 
 #include <kemro/config/rawconfig.h>
 #include <kemro/core/addonmanager.h>

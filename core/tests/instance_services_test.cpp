@@ -1,7 +1,7 @@
 // The instance's services: the filters, the autosave, the signal pipe, restarting and the mode,
 // with the test host's addons ("keyboard-us", "test-im").
 
-#include "instanceprivate.h"
+#include "instance/instanceprivate.h"
 
 #include <kemro/core/addonloader.h>
 #include <kemro/core/addonmanager.h>

@@ -1,4 +1,4 @@
-#include "instanceargument.h"
+#include "instance/instanceargument.h"
 
 #include <kemro/testing/tempdir.h>
 #include <kemro/utils/log.h>

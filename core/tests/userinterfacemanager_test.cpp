@@ -1,6 +1,6 @@
 #include <kemro/core/userinterfacemanager.h>
 
-#include "instanceprivate.h"
+#include "instance/instanceprivate.h"
 
 #include <kemro/core/addonfactory.h>
 #include <kemro/core/addonmanager.h>

@@ -1,4 +1,4 @@
-#include "xkbkeyboard.h"
+#include "instance/xkbkeyboard.h"
 
 #include <kemro/core/globalconfig.h>
 #include <kemro/testing/environment.h>

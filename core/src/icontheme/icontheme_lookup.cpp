@@ -1,6 +1,6 @@
 // Looking icons up in a theme, its inherits and outside any theme, from the index of the
 // directories' file names or, for names that are no plain file name, from the file system.
-#include "icontheme_p.h"
+#include "iconthemeprivate.h"
 
 #include <kemro/utils/fs.h>
 #include <kemro/utils/standardpath.h>

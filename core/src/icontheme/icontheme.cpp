@@ -1,7 +1,7 @@
 // Icon themes: their directories, and loading a theme and its inherits. Icons are looked up in
 // icontheme_lookup.cpp; the theme that the desktop is set to use is worked out in
 // icontheme_desktop.cpp.
-#include "icontheme_p.h"
+#include "iconthemeprivate.h"
 
 #include <kemro/config/iniparser.h>
 #include <kemro/config/marshall.h>
