@@ -16,71 +16,74 @@
 #include <kemro/utils/log.h>
 
 #include <algorithm>
-#include <array>
 #include <ctime>
+#include <optional>
 #include <stdexcept>
 
 namespace kemro {
 
 namespace {
 
-// Reserved-first runs first and reserved-last last, around the three public phases.
-constexpr std::array dispatchOrder = {
-    EventWatcherPhase::ReservedFirst, EventWatcherPhase::PreInputMethod,
-    EventWatcherPhase::InputMethod,   EventWatcherPhase::PostInputMethod,
-    EventWatcherPhase::ReservedLast,
-};
+/// When a core watcher runs: in one of the phases, or once they are over.
+using Stage = std::optional<EventWatcherPhase>;
+constexpr Stage afterPhases = std::nullopt;
 
-/// One core watcher: the event type and phase it runs in, and the member that does its work.
+/// One core watcher: the event type and stage it runs in, and the member that does its work.
 struct CoreWatcher {
     EventType type;
-    EventWatcherPhase phase;
+    Stage stage;
     void (*run)(InstancePrivate &d, Event &event);
 };
 
 template <typename E, void (InstancePrivate::*watcher)(E &)>
-constexpr CoreWatcher on(EventType type, EventWatcherPhase phase) {
-    return {type, phase,
+constexpr CoreWatcher on(EventType type, Stage stage) {
+    return {type, stage,
             [](InstancePrivate &d, Event &event) { (d.*watcher)(static_cast<E &>(event)); }};
 }
 
 using enum EventWatcherPhase;
 using D = InstancePrivate;
 
-// Registered in this order, which is also their order inside a phase, before any addon's. A key
-// meets, phase by phase: traceKey | togglePreedit, addons | handleSwitchingHotkeys, keyToEngine,
-// addons | addons | afterEngine; it stops after the first handler that filters it.
+// In the order an event meets them, by event and then stage. A watcher is registered before any
+// addon's, so it runs first in its phase; a dispatch ends after the first handler that filters
+// the event, but the steps after the phases run whatever happened in them.
 constexpr CoreWatcher coreWatchers[] = {
-    // First: the old engine leaves before a field turns keyboard-only or back.
-    on<CapabilityEvent, &D::leaveEngineBeforeKeyboardField>(EventType::CapabilityAboutToChange,
-                                                            ReservedFirst),
-    // First: addons already see the new engine active.
-    on<CapabilityEvent, &D::enterEngineAfterKeyboardField>(EventType::CapabilityChanged,
-                                                           ReservedFirst),
+    // Keys.
+    // First of all: everyone after sees the key in the context's own layout.
+    on<KeyEvent, &D::prepareKey>(EventType::Key, ReservedFirst),
+    // A phase before the hotkeys: a toggle reaches neither them nor the engine.
+    on<KeyEvent, &D::togglePreedit>(EventType::Key, PreInputMethod),
     // Ahead of the engine in its phase: a switching hotkey never reaches it.
     on<KeyEvent, &D::handleSwitchingHotkeys>(EventType::Key, InputMethod),
-    // A phase earlier: a toggle reaches neither the hotkeys nor the engine.
-    on<KeyEvent, &D::togglePreedit>(EventType::Key, PreInputMethod),
-    // First of all: everyone after sees the key in the context's own layout.
-    on<KeyEvent, &D::traceKey>(EventType::Key, ReservedFirst),
     // After the hotkeys, before the addons of the engine's phase.
     on<KeyEvent, &D::keyToEngine>(EventType::Key, InputMethod),
-    // The engine's phase, before its addons, as for keys.
-    on<VirtualKeyboardEvent, &D::virtualKeyboardToEngine>(EventType::VirtualKeyboard, InputMethod),
-    // The engine's phase, before its addons, as for keys.
-    on<InvokeActionEvent, &D::actionToEngine>(EventType::InvokeAction, InputMethod),
     // Last: only what nothing filtered reaches the engine's filter and the layout's commit.
     on<KeyEvent, &D::afterEngine>(EventType::Key, ReservedLast),
+    // Filtered or not: the layout's state follows every key, and what it changed is drawn.
+    on<KeyEvent, &D::finishKey>(EventType::Key, afterPhases),
+    // The other input an engine takes: in its phase, before its addons, as for keys.
+    on<VirtualKeyboardEvent, &D::virtualKeyboardToEngine>(EventType::VirtualKeyboard, InputMethod),
+    on<InvokeActionEvent, &D::actionToEngine>(EventType::InvokeAction, InputMethod),
+    // Focus.
     // First: addons see the context with its engine active.
     on<InputContextEvent, &D::focusIn>(EventType::FocusIn, ReservedFirst),
     // First: what the client shows is committed before the engine leaves and may clear it.
     on<InputContextEvent, &D::commitPreeditOnFocusOut>(EventType::FocusOut, ReservedFirst),
     // The engine's phase: addons of earlier phases still see the engine active.
     on<InputContextEvent, &D::leaveEngineOnFocusOut>(EventType::FocusOut, InputMethod),
+    // Reset.
     // First: the core's own bookkeeping is reset before anyone else looks.
     on<InputContextEvent, &D::resetInputState>(EventType::Reset, ReservedFirst),
     // The engine's phase, as for keys.
     on<InputContextEvent, &D::resetEngine>(EventType::Reset, InputMethod),
+    // Capabilities.
+    // First: the old engine leaves before a field turns keyboard-only or back.
+    on<CapabilityEvent, &D::leaveEngineBeforeKeyboardField>(EventType::CapabilityAboutToChange,
+                                                            ReservedFirst),
+    // First: addons already see the new engine active.
+    on<CapabilityEvent, &D::enterEngineAfterKeyboardField>(EventType::CapabilityChanged,
+                                                           ReservedFirst),
+    // Switches.
     // First: addons see the new engine active.
     on<InputContextSwitchInputMethodEvent, &D::handOverEngine>(
         EventType::InputContextSwitchInputMethod, ReservedFirst),
@@ -89,6 +92,7 @@ constexpr CoreWatcher coreWatchers[] = {
         EventType::InputContextSwitchInputMethod, ReservedLast),
     // Last, and later still: the popup waits until the new group settled.
     on<Event, &D::nameNewGroupLater>(EventType::InputMethodGroupChanged, ReservedLast),
+    // The user interface.
     // First: no addon can keep an update from the batch.
     on<InputContextUpdateUIEvent, &D::queueUserInterfaceUpdate>(EventType::InputContextUpdateUI,
                                                                 ReservedFirst),
@@ -122,87 +126,16 @@ bool matchesAny(const Key &key, const KeyList &configured) {
                                [&key](const Key &hotkey) { return matches(key, hotkey); });
 }
 
-/// Whether a handler of the phase filtered the event, which ends its dispatch.
-bool runPhase(const HandlerTable<EventHandler> &table, Event &event) {
-    const auto view = table.view();
-    for (auto handler = view.begin(); handler != view.end(); ++handler) {
-        // In place: a handler that removes itself lives until it returns.
-        view.invoke(handler, [&event](const EventHandler &call) { call(event); });
-        if (event.filtered()) {
-            return true;
-        }
-    }
-    return false;
-}
-
 } // namespace
-
-HandlerTable<EventHandler> &InstancePrivate::PhaseTables::operator[](EventWatcherPhase phase) {
-    const auto index = static_cast<std::size_t>(phase);
-    return index < visited.size() ? visited[index] : unvisited[phase];
-}
-
-EventWatcher InstancePrivate::watchEvent(EventType type, EventWatcherPhase phase,
-                                         EventHandler handler) {
-    auto &tables = eventHandlers[type];
-    if (type == EventType::Key) {
-        keyHandlers = &tables;
-    }
-    return tables[phase].add(std::move(handler));
-}
-
-EventWatcher Instance::watchEvent(EventType type, EventWatcherPhase phase, EventHandler handler) {
-    if (phase == EventWatcherPhase::ReservedFirst || phase == EventWatcherPhase::ReservedLast) {
-        throw std::invalid_argument("Reserved Phase is only for internal use");
-    }
-    return d_->watchEvent(type, phase, std::move(handler));
-}
-
-bool Instance::postEvent(Event &event) { return std::as_const(*this).postEvent(event); }
-
-bool Instance::postEvent(Event &event) const { return d_->postEvent(event); }
-
-bool InstancePrivate::postEvent(Event &event) {
-    if (exiting) {
-        return false;
-    }
-    const PhaseTables *tables = keyHandlers;
-    if (event.type() != EventType::Key) {
-        const auto found = eventHandlers.find(event.type());
-        tables = found == eventHandlers.end() ? nullptr : &found->second;
-    }
-    if (!tables) {
-        return event.isAccepted();
-    }
-    for (const auto phase : dispatchOrder) {
-        const auto &table = tables->visited[static_cast<std::size_t>(phase)];
-        if (table.empty()) {
-            continue;
-        }
-        if (runPhase(table, event)) {
-            break;
-        }
-    }
-    if (event.type() == EventType::Key) {
-        auto &keyEvent = static_cast<KeyEvent &>(event);
-        feedCustomLayout(keyEvent);
-        auto *ic = keyEvent.inputContext();
-        if (ic->capabilityFlags().test(CapabilityFlag::StrictKeyEventOrder) &&
-            !keyEvent.isAccepted() && ic->hasPendingEventsStrictOrder()) {
-            keyEvent.filterAndAccept();
-            ic->forwardKey(keyEvent.origKey(), keyEvent.isRelease(), keyEvent.time());
-        }
-        uiManager.flush();
-    }
-    return event.isAccepted();
-}
-
-void Instance::flushUI() { d_->uiManager.flush(); }
 
 void InstancePrivate::registerCoreWatchers() {
     for (const auto &watcher : coreWatchers) {
+        if (!watcher.stage) {
+            phaseTables(watcher.type).afterPhases = watcher.run;
+            continue;
+        }
         eventWatchers.push_back(
-            watchEvent(watcher.type, watcher.phase,
+            watchEvent(watcher.type, *watcher.stage,
                        [this, run = watcher.run](Event &event) { run(*this, event); }));
     }
 }
@@ -251,7 +184,7 @@ void InstancePrivate::togglePreedit(KeyEvent &event) {
     event.filterAndAccept();
 }
 
-void InstancePrivate::traceKey(KeyEvent &event) {
+void InstancePrivate::prepareKey(KeyEvent &event) {
     idleSince = now(CLOCK_MONOTONIC);
     translateThroughCustomLayout(event);
     KEMRO_LOGC(keyTrace, Debug) << "KeyEvent: " << event.key() << " rawKey: " << event.rawKey()
@@ -291,6 +224,17 @@ void InstancePrivate::afterEngine(KeyEvent &event) {
     target.engine->filterKey(*target.entry, event);
     owner->emit<Instance::KeyEventResult>(std::as_const(event));
     commitThroughCustomLayout(event);
+}
+
+void InstancePrivate::finishKey(KeyEvent &event) {
+    feedCustomLayout(event);
+    auto *ic = event.inputContext();
+    if (ic->capabilityFlags().test(CapabilityFlag::StrictKeyEventOrder) && !event.isAccepted() &&
+        ic->hasPendingEventsStrictOrder()) {
+        event.filterAndAccept();
+        ic->forwardKey(event.origKey(), event.isRelease(), event.time());
+    }
+    uiManager.flush();
 }
 
 void InstancePrivate::focusIn(InputContextEvent &event) {

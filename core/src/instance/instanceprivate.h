@@ -1,7 +1,8 @@
 #pragma once
 
 // The instance's state, shared by its sources, each one aspect: instance.cpp (construction,
-// start-up, shutdown, accessors), instance_watchers.cpp (dispatch and the core watchers),
+// start-up, shutdown, accessors), instance_dispatch.cpp (the phases an event runs through),
+// instance_watchers.cpp (the core watchers),
 // instance_switching.cpp (which input method a context uses, and switching it),
 // instance_hotkeys.cpp (the switching hotkeys and group navigation), instance_services.cpp (the
 // filters, saving, the signal pipe, restarting and the other services),
@@ -55,28 +56,39 @@ public:
     explicit InstancePrivate(Instance *owner);
 
     /// The handlers of one event type: those of the five phases that a dispatch visits, at their
-    /// phase's value, and those of any other value an addon gave, which no dispatch visits.
+    /// phase's value, and those of any other value an addon gave, which no dispatch visits; then
+    /// the core's step that follows the phases, whether a phase filtered the event or not.
     struct PhaseTables {
         std::array<HandlerTable<EventHandler>, 5> visited;
         std::unordered_map<EventWatcherPhase, HandlerTable<EventHandler>> unvisited;
+        void (*afterPhases)(InstancePrivate &d, Event &event) = nullptr;
 
         HandlerTable<EventHandler> &operator[](EventWatcherPhase phase);
     };
 
-    // Dispatch and the core watchers: instance_watchers.cpp, which registers the watchers from
-    // one table in their order.
+    // Dispatch: instance_dispatch.cpp.
+    /// Made on first use.
+    PhaseTables &phaseTables(EventType type);
     /// Without the check for reserved phases.
     EventWatcher watchEvent(EventType type, EventWatcherPhase phase, EventHandler handler);
     bool postEvent(Event &event);
+
+    // The core watchers: instance_watchers.cpp, which registers them from one table in the order
+    // an event meets them.
     void registerCoreWatchers();
     void leaveEngineBeforeKeyboardField(CapabilityEvent &event);
     void enterEngineAfterKeyboardField(CapabilityEvent &event);
     void togglePreedit(KeyEvent &event);
-    void traceKey(KeyEvent &event);
+    /// Translates the key through the context's own layout, stamps the idle time, traces the key
+    /// and, on a press, hides the input method's popup.
+    void prepareKey(KeyEvent &event);
     void keyToEngine(KeyEvent &event);
     void virtualKeyboardToEngine(VirtualKeyboardEvent &event);
     void actionToEngine(InvokeActionEvent &event);
     void afterEngine(KeyEvent &event);
+    /// After the phases: feeds the context's own layout, forwards a key that must keep its place
+    /// behind waiting output, and flushes the user interface.
+    void finishKey(KeyEvent &event);
     void focusIn(InputContextEvent &event);
     void commitPreeditOnFocusOut(InputContextEvent &event);
     void leaveEngineOnFocusOut(InputContextEvent &event);
