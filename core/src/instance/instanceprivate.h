@@ -232,6 +232,13 @@ public:
     // and this reaches them without hashing. An element of an unordered map stays where it is.
     PhaseTables *keyHandlers = nullptr;
     std::vector<EventWatcher> eventWatchers;
+    /// The engine that the key being dispatched went to, so that it is found once per key; the
+    /// addons' generation tells whether it may have been unloaded since.
+    struct KeyTarget {
+        const KeyEvent *event = nullptr;
+        EngineOfContext target;
+        std::uint64_t addons = 0;
+    } keyTarget;
     std::unique_ptr<EventSource> uiFlushEvent;
     std::uint64_t idleSince;
     SignalAdaptor<Instance::CommitFilter> commitFilterAdaptor{owner};
