@@ -1,15 +1,18 @@
 // Keys through the whole pipeline (front end, the five phases, the test engine, the commit at the
-// client) with 1 and 10,000 contexts registered, beside the same engine called directly with the
+// client) with 1 and 10,000 contexts registered, and with a user interface that draws nothing,
+// beside the same engine called directly with the
 // same events; and keys typed through a context's own layout ("keyboard-de") and through Compose,
 // beside libxkbcommon doing the same translation alone. Each key is timed alone, for its median
 // and 99th percentile, and its allocations are counted with the counting allocator, so that
 // what the framework allocates shows beside what the engine does.
 
+#include <kemro/core/addonfactory.h>
 #include <kemro/core/addonmanager.h>
 #include <kemro/core/inputcontextmanager.h>
 #include <kemro/core/inputmethodengine.h>
 #include <kemro/core/inputmethodmanager.h>
 #include <kemro/core/instance.h>
+#include <kemro/core/userinterface.h>
 #include <kemro/testing/allocations.h>
 #include <kemro/testing/environment.h>
 #include <kemro/testing/groupprofile.h>
@@ -68,13 +71,34 @@ Files &files() {
     return files;
 }
 
+/// Draws nothing, so that a road timed with it is the framework's and the engine's alone.
+class SilentUserInterface final : public UserInterface {
+public:
+    void update(UserInterfaceComponent, InputContext *) override {}
+    bool available() override { return true; }
+    void suspend() override {}
+    void resume() override {}
+};
+
+struct SilentUserInterfaceFactory final : AddonFactory {
+    AddonInstance *create(AddonManager *) override { return new SilentUserInterface; }
+};
+
+/// Which user interface draws the panel: the test host's, which prints it, or one that does not.
+enum class Drawing { Printed, Silent };
+
 struct Pipeline {
-    explicit Pipeline(int contexts, const std::string &inputMethod = "test-im") {
+    explicit Pipeline(int contexts, const std::string &inputMethod = "test-im",
+                      Drawing drawing = Drawing::Printed) {
         Log::setLogRule("*=2");
         char name[] = "bench";
         char *argv[] = {name};
         instance = std::make_unique<Instance>(1, argv);
-        instance->addonManager().registerDefaultLoader(&addons.table());
+        table = addons.table();
+        if (drawing == Drawing::Silent) {
+            table[test::HostAddons::uiName] = &silentUserInterface;
+        }
+        instance->addonManager().registerDefaultLoader(&table);
         instance->initialize();
         auto &manager = instance->inputContextManager();
         for (int i = 1; i < contexts; ++i) {
@@ -94,6 +118,8 @@ struct Pipeline {
                                         {"LANG", "C"}};
     std::ostringstream out;
     test::HostAddons addons{out, out};
+    SilentUserInterfaceFactory silentUserInterface;
+    StaticAddonTable table;
     std::unique_ptr<Instance> instance;
     std::vector<std::unique_ptr<test::TestFrontend>> idle;
     std::unique_ptr<test::TestFrontend> ic;
@@ -142,6 +168,17 @@ void BM_KeyThroughPipeline(benchmark::State &state) {
     }
 }
 BENCHMARK(BM_KeyThroughPipeline)->Arg(1)->Arg(10'000);
+
+/// The same road with a user interface that draws nothing: the framework's own share of a key is
+/// this less the engine called directly.
+void BM_KeyThroughPipelineSilently(benchmark::State &state) {
+    Pipeline pipeline(1, "test-im", Drawing::Silent);
+    timeKeys(state, round, throughRoad(pipeline.ic.get()));
+    if (pipeline.ic->trace().empty()) {
+        state.SkipWithError("no commit reached the client");
+    }
+}
+BENCHMARK(BM_KeyThroughPipelineSilently);
 
 /// The same keys given to the test engine itself, without the road.
 template <std::size_t size>

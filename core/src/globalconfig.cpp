@@ -148,13 +148,19 @@ class GlobalConfig : public Configuration {
 
 } // namespace impl
 
-class GlobalConfigPrivate : public impl::GlobalConfig {};
+class GlobalConfigPrivate : public impl::GlobalConfig {
+public:
+    std::uint64_t generation = 0;
+};
 
 GlobalConfig::GlobalConfig() : d_(std::make_unique<GlobalConfigPrivate>()) {}
 
 GlobalConfig::~GlobalConfig() = default;
 
-void GlobalConfig::load(const RawConfig &rawConfig, bool partial) { d_->load(rawConfig, partial); }
+void GlobalConfig::load(const RawConfig &rawConfig, bool partial) {
+    d_->load(rawConfig, partial);
+    ++d_->generation;
+}
 
 void GlobalConfig::save(RawConfig &config) const { d_->save(config); }
 
@@ -163,6 +169,8 @@ bool GlobalConfig::safeSave(const std::string &path) const {
 }
 
 const Configuration *GlobalConfig::config() const { return d_.get(); }
+
+std::uint64_t GlobalConfig::generation() const { return d_->generation; }
 
 #define KEMRO_GLOBALCONFIG_ACCESSOR(Type, accessor, section, option)                               \
     Type GlobalConfig::accessor() const { return *d_->section->option; }
@@ -214,10 +222,12 @@ KEMRO_GLOBALCONFIG_ACCESSOR(int, autoSavePeriod, behavior, autoSavePeriod)
 
 void GlobalConfig::setEnabledAddons(const std::vector<std::string> &addons) {
     d_->behavior.mutableValue().enabledAddons.setValue(addons);
+    ++d_->generation;
 }
 
 void GlobalConfig::setDisabledAddons(const std::vector<std::string> &addons) {
     d_->behavior.mutableValue().disabledAddons.setValue(addons);
+    ++d_->generation;
 }
 
 } // namespace kemro

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <sstream>
 #include <string>
@@ -162,6 +163,7 @@ TEST(Hotkeys, Table) {
         SCOPED_TRACE(c.name);
         GlobalConfig config;
         config.load(test::fromIni(c.config));
+        HotkeyLists lists(config);
         State state;
         Target target{&state, c.unusable, {}};
         std::string results;
@@ -170,13 +172,64 @@ TEST(Hotkeys, Table) {
             ASSERT_TRUE(key.isValid()) << step.key;
             KeyEvent event(nullptr, key, step.isRelease);
             target.trace.str("");
-            watchHotkeys(event, config, state, target);
+            watchHotkeys(event, lists, state, target);
             results += results.empty() ? "" : " ";
             results += !event.filtered() ? "-" : event.isAccepted() ? "F" : "f";
             results += target.trace.str();
         }
         EXPECT_EQ(results, c.trace);
     }
+}
+
+// The summary may let a key through that no list names, but never the reverse.
+TEST(HotkeyLists, NoKeyThatAListNamesIsPassedOver) {
+    GlobalConfig config;
+    config.load(test::fromIni(R"(
+[Hotkey/TriggerKeys]
+0=Control+space
+1=<36>
+2=a
+[Hotkey/EnumerateGroupForwardKeys]
+0=Super_L
+)"));
+    HotkeyLists lists(config);
+    std::vector<Key> keys;
+    for (char letter = 'a'; letter <= 'z'; ++letter) {
+        keys.emplace_back(std::string(1, letter));
+        keys.emplace_back(std::string("Control+") + letter);
+    }
+    for (const char *name : {"space", "Control+space", "Super_L", "Shift_L", "Return", "F1",
+                             "Zenkaku_Hankaku", "<36>", "<37>", "Control+<36>"}) {
+        keys.emplace_back(name);
+    }
+    int passedOver = 0;
+    for (const auto &key : keys) {
+        const auto named = std::ranges::any_of(hotkeyTable, [&](const HotkeyEntry &entry) {
+            return std::ranges::any_of(lists.keys(entry),
+                                       [&](const Key &hotkey) { return matches(key, hotkey); });
+        });
+        if (named) {
+            EXPECT_TRUE(lists.mayName(key)) << key.toString();
+        }
+        passedOver += lists.mayName(key) ? 0 : 1;
+    }
+    EXPECT_GT(passedOver, 0);
+}
+
+TEST(HotkeyLists, FollowTheConfigurationAfterALoad) {
+    GlobalConfig config;
+    HotkeyLists lists(config);
+    State state;
+    Target target{&state, {}, {}};
+    const auto pressA = [&] {
+        KeyEvent event(nullptr, Key("a"), false);
+        target.trace.str("");
+        watchHotkeys(event, lists, state, target);
+        return target.trace.str();
+    };
+    EXPECT_EQ(pressA(), "");
+    config.load(test::fromIni("[Hotkey/TriggerKeys]\n0=a\n"));
+    EXPECT_EQ(pressA(), " trigger(a,released)");
 }
 
 } // namespace

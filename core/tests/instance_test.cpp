@@ -5,11 +5,13 @@
 #include <kemro/core/addonmanager.h>
 #include <kemro/core/focusgroup.h>
 #include <kemro/core/inputcontextmanager.h>
+#include <kemro/core/inputmethodengine.h>
 #include <kemro/core/inputmethodmanager.h>
 #include <kemro/core/inputpanel.h>
 #include <kemro/core/instance.h>
 #include <kemro/core/userinterface.h>
 #include <kemro/core/userinterfacemanager.h>
+#include <kemro/testing/groupprofile.h>
 #include <kemro/testing/hostinstance.h>
 #include <kemro/testing/logcapture.h>
 #include <kemro/testing/matchers.h>
@@ -259,6 +261,53 @@ TEST_F(InstanceTest, DefaultFocusGroupScoresDisplays) {
     EXPECT_EQ(instance_->defaultFocusGroup("x11"), &x11);
     EXPECT_EQ(instance_->defaultFocusGroup("wayland:0"), &wayland0);
     EXPECT_EQ(instance_->defaultFocusGroup("mir"), nullptr);
+}
+
+/// An engine that notes the keys it is given and those it filters after the phases.
+class RecordingEngine final : public InputMethodEngine {
+public:
+    explicit RecordingEngine(Trace &calls) : calls_(calls) {}
+
+    void keyEvent(const InputMethodEntry &, KeyEvent &event) override {
+        calls_.push_back("key " + event.key().toString());
+        if (event.key().check(Key("a"))) {
+            event.filterAndAccept();
+        }
+    }
+    void filterKey(const InputMethodEntry &, KeyEvent &event) override {
+        calls_.push_back("filter " + event.key().toString());
+    }
+
+private:
+    Trace &calls_;
+};
+
+struct RecordingEngineFactory final : AddonFactory {
+    AddonInstance *create(AddonManager *) override { return new RecordingEngine(calls); }
+    Trace calls;
+};
+
+TEST_F(InstanceTest, TheEngineThatHadAKeyFiltersWhatNoPhaseFiltered) {
+    auto &engine = addAddon<RecordingEngineFactory>(
+        "recorder", "[Addon]\nName=Recorder\nCategory=InputMethod\nType=StaticLibrary\n"
+                    "Library=recorder\n");
+    data_.write("inputmethod/recorder.conf", "[InputMethod]\nName=Recorder\nAddon=recorder\n");
+    home_.write("profile", test::groupProfile({"A"}, {"keyboard-us", "recorder", "test-im"}));
+    start();
+    instance_->setCurrentInputMethod(ic_, "recorder", true);
+    ASSERT_EQ(instance_->inputMethod(ic_), "recorder");
+    // A watcher after the engine hands the context to another input method on F2.
+    auto watcher = instance_->watchEvent(
+        EventType::Key, EventWatcherPhase::PostInputMethod, [this](Event &event) {
+            if (static_cast<KeyEvent &>(event).key().check(Key("F2"))) {
+                instance_->setCurrentInputMethod(ic_, "test-im", true);
+            }
+        });
+    press("a");
+    press("F1");
+    press("F2");
+    EXPECT_EQ(instance_->inputMethod(ic_), "test-im");
+    EXPECT_THAT(engine.calls, ElementsAre("key a", "key F1", "filter F1", "key F2", "filter F2"));
 }
 
 /// An on-screen keyboard that notes when it is shown and hidden.

@@ -13,6 +13,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kemro {
@@ -395,6 +396,70 @@ TEST_F(CustomStateTest, HeldModifiersComeFromTheDisplayUntilItReportsNone) {
         const auto key = state.translate(Key(KemroKey_y, {}, keyY));
         EXPECT_EQ(key.sym(), step.sym);
         EXPECT_EQ(key.states(), KeyStates(step.effective));
+    }
+}
+
+// A mask that did not change since it was last applied is not applied again: the state must read
+// as if it had been, whatever keys and masks came in between.
+TEST_F(KeymapTest, AKeyMaskGivesWhatApplyingItEveryTimeGives) {
+    constexpr int keyAltGr = 108;
+    struct Step {
+        int code;
+        bool isRelease;
+        XkbStateMask display;
+    };
+    const std::vector<Step> steps{
+        {keyA, false, {0, 0, 0}},
+        {keyA, true, {0, 0, 0}},
+        {keyShiftL, false, {0, 0, 0}},
+        {keyY, false, {shiftMask, 0, 0}},
+        {keyY, true, {shiftMask, 0, 0}},
+        {keyShiftL, true, {shiftMask, 0, 0}},
+        {keyA, false, {0, 0, 0}},
+        {keyCapsLock, false, {0, 0, 0}},
+        // The display has not seen the lock yet: its mask wins over the key.
+        {keyY, false, {0, 0, 0}},
+        {keyY, true, {0, 0, 0}},
+        {keyCapsLock, true, {0, 0, lockMask}},
+        {keyA, false, {0, 0, lockMask}},
+        {keyA, true, {0, 0, lockMask}},
+        {keyAltGr, false, {0, 0, lockMask}},
+        {keyY, false, {0, 0, 0}},
+        {keyAltGr, true, {0, 0, 0}},
+        {keyY, false, {0, 0, 0}},
+        {keyY, true, {0, 0, 0}},
+    };
+    // On the second keymap Caps Lock changes the layout and no modifier.
+    keyboard.setParameters("x11:1", {"evdev", "pc105", "grp:caps_toggle"});
+    for (const auto &[layout, display] : {std::pair{"de", "x11:0"}, std::pair{"us,de", "x11:1"}}) {
+        SCOPED_TRACE(layout);
+        XkbContextState context{keyboard};
+        auto *mine = context.customState(layout, "us", keyboard, display, false);
+        ASSERT_NE(mine, nullptr);
+        const xkb::Ptr<xkb_state> reference(xkb_state_new(xkb_state_get_keymap(mine)));
+        auto *theirs = reference.get();
+        context.applyActivationMask({0, 0, 0});
+        xkb_state_update_mask(theirs, 0, 0, 0, 0, 0, 0);
+        for (std::size_t i = 0; i < steps.size(); ++i) {
+            SCOPED_TRACE(i);
+            const auto &step = steps[i];
+            context.applyKeyMask(step.display);
+            xkb_state_update_mask(theirs,
+                                  xkb_state_serialize_mods(theirs, XKB_STATE_MODS_DEPRESSED),
+                                  xkb_state_serialize_mods(theirs, XKB_STATE_MODS_LATCHED),
+                                  step.display.locked, 0, 0, 0);
+            for (const auto component : {XKB_STATE_MODS_DEPRESSED, XKB_STATE_MODS_LATCHED,
+                                         XKB_STATE_MODS_LOCKED, XKB_STATE_MODS_EFFECTIVE}) {
+                EXPECT_EQ(xkb_state_serialize_mods(mine, component),
+                          xkb_state_serialize_mods(theirs, component));
+            }
+            EXPECT_EQ(xkb_state_serialize_layout(mine, XKB_STATE_LAYOUT_EFFECTIVE),
+                      xkb_state_serialize_layout(theirs, XKB_STATE_LAYOUT_EFFECTIVE));
+            EXPECT_EQ(context.translate(Key(KemroKey_None, {}, step.code)).sym(),
+                      static_cast<KeySym>(xkb_state_key_get_one_sym(theirs, step.code)));
+            context.feedKey(step.code, step.isRelease);
+            xkb_state_update_key(theirs, step.code, step.isRelease ? XKB_KEY_UP : XKB_KEY_DOWN);
+        }
     }
 }
 

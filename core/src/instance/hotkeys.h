@@ -10,7 +10,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
+#include <concepts>
 #include <cstddef>
+#include <cstdint>
 #include <utility>
 
 namespace kemro {
@@ -43,6 +46,12 @@ inline constexpr std::array<HotkeyEntry, 8> hotkeyTable = {{
     {Hotkey::GroupBackward, &GlobalConfig::enumerateGroupBackwardKeys},
 }};
 
+// The table follows the enumeration, whose values index it.
+static_assert(hotkeyTable.size() == static_cast<std::size_t>(Hotkey::GroupBackward) + 1);
+static_assert(std::ranges::all_of(hotkeyTable, [](const HotkeyEntry &entry) {
+    return &entry - hotkeyTable.data() == static_cast<int>(entry.hotkey);
+}));
+
 /// What `Key::check` asks first, inline: the hotkey's code when it names one, else its symbol.
 /// Nearly every key fails it, which spares the call.
 inline bool mayMatch(const Key &key, const Key &hotkey) {
@@ -58,11 +67,66 @@ inline bool isLoneModifier(const Key &key) {
     return key.isModifier() && (!key.states() || key.states() == Key::keySymToStates(key.sym()));
 }
 
+/// The hotkey lists of a configuration, with a summary of the keys they name: most keys are no
+/// hotkey, and the summary tells so without a look at the lists. It is made again on the first
+/// question after the configuration changed.
+class HotkeyLists {
+public:
+    explicit HotkeyLists(const GlobalConfig &config) : config_(config) {}
+
+    const KeyList &keys(const HotkeyEntry &entry) const { return (config_.*entry.keys)(); }
+
+    /// False only for a key that no list names; true may still be none.
+    bool mayName(const Key &key) {
+        if (generation_ != config_.generation()) {
+            summarise();
+        }
+        return codes_.test(slot(static_cast<std::uint32_t>(key.code()))) ||
+               syms_.test(slot(key.sym()));
+    }
+
+private:
+    // As `mayMatch` compares: the code of a hotkey that names one, else its symbol.
+    void summarise() {
+        codes_.reset();
+        syms_.reset();
+        for (const auto &entry : hotkeyTable) {
+            for (const auto &hotkey : keys(entry)) {
+                if (hotkey.code() != 0) {
+                    codes_.set(slot(static_cast<std::uint32_t>(hotkey.code())));
+                } else {
+                    syms_.set(slot(hotkey.sym()));
+                }
+            }
+        }
+        generation_ = config_.generation();
+    }
+
+    /// Spreads neighbouring values, such as the letters, over the whole set.
+    static std::size_t slot(std::uint32_t value) {
+        return static_cast<std::size_t>((value * std::uint64_t{0x9E3779B97F4A7C15}) >> 56);
+    }
+
+    const GlobalConfig &config_;
+    std::uint64_t generation_ = ~std::uint64_t{0};
+    std::bitset<256> codes_;
+    std::bitset<256> syms_;
+};
+
+/// What the hotkeys act on: whether a hotkey can act now, carrying it out (`key` is the key that
+/// ran it), and making the group at the cursor current (`lastHotkey` is the last group hotkey).
+template <typename T>
+concept HotkeyTarget = requires(T &target, const T &constTarget, Hotkey hotkey, const Key &key,
+                                bool allReleased) {
+    { constTarget.usable(hotkey) } -> std::convertible_to<bool>;
+    target.run(hotkey, key, allReleased);
+    target.acceptGroupChange(key);
+};
+
 /// Runs the hotkeys of one key event of a context. `State` holds the context's `hotkeyIndex`,
-/// `hotkeyKey`, `allReleased` and `groupCursor`; `Target` answers `usable(Hotkey)`, carries out
-/// `run(Hotkey, const Key &key, bool allReleased)` and `acceptGroupChange(const Key &lastHotkey)`.
-template <typename State, typename Target>
-void watchHotkeys(KeyEvent &event, const GlobalConfig &config, State &state, Target &target) {
+/// `hotkeyKey`, `allReleased` and `groupCursor`.
+template <typename State, HotkeyTarget Target>
+void watchHotkeys(KeyEvent &event, HotkeyLists &lists, State &state, Target &target) {
     const Key key = event.origKey().normalize();
     // Every key ends the wait for the release of a modifier hotkey.
     const int previousIndex = std::exchange(state.hotkeyIndex, -1);
@@ -93,11 +157,11 @@ void watchHotkeys(KeyEvent &event, const GlobalConfig &config, State &state, Tar
         state.hotkeyKey = Key();
     }
 
-    if (event.isRelease() || event.filtered()) {
+    if (event.isRelease() || event.filtered() || !lists.mayName(key)) {
         return;
     }
     for (const auto &entry : hotkeyTable) {
-        const auto &keys = (config.*entry.keys)();
+        const auto &keys = lists.keys(entry);
         const auto found =
             std::ranges::find_if(keys, [&key](const Key &hotkey) { return matches(key, hotkey); });
         // A hotkey that cannot act now leaves the key to the later entries and the engine.

@@ -79,7 +79,7 @@ public:
     void acceptGroupChange(const Key &lastHotkey) {
         // The group handlers hand the focused contexts over themselves.
         openGuard().ignore();
-        d_.acceptGroupChange(lastHotkey, ic_);
+        d_.acceptGroupChange(ic_, lastHotkey);
     }
 
 private:
@@ -105,7 +105,7 @@ void InstancePrivate::handleSwitchingHotkeys(KeyEvent &event) {
         return;
     }
     HotkeyActions actions(*this, ic, *state);
-    watchHotkeys(event, globalConfig, *state, actions);
+    watchHotkeys(event, hotkeyLists, *state, actions);
 }
 
 void InstancePrivate::navigateGroup(InputContext *ic, const Key &key, bool forward) {
@@ -126,7 +126,7 @@ void InstancePrivate::navigateGroup(InputContext *ic, const Key &key, bool forwa
             groupTipTimeoutMs);
 }
 
-void InstancePrivate::acceptGroupChange(const Key &key, InputContext *ic) {
+void InstancePrivate::acceptGroupChange(InputContext *ic, const Key &key) {
     KEMRO_LOG(Debug) << "Accept group change, isSingleKey: " << key;
     auto *state = inputState(ic);
     if (!state) {

@@ -199,7 +199,9 @@ void InstancePrivate::prepareKey(KeyEvent &event) {
 }
 
 void InstancePrivate::keyToEngine(KeyEvent &event) {
-    if (const auto target = engineOf(event.inputContext())) {
+    const auto target = engineOf(event.inputContext());
+    keyTarget = {&event, target, addonManager.generation()};
+    if (target) {
         target.engine->keyEvent(*target.entry, event);
     }
 }
@@ -217,7 +219,10 @@ void InstancePrivate::actionToEngine(InvokeActionEvent &event) {
 }
 
 void InstancePrivate::afterEngine(KeyEvent &event) {
-    const auto target = engineOf(event.inputContext());
+    // The engine that had the key filters it, unless its addon may have gone meanwhile.
+    const auto target = keyTarget.event == &event && keyTarget.addons == addonManager.generation()
+                            ? keyTarget.target
+                            : engineOf(event.inputContext());
     if (!target) {
         return;
     }
@@ -227,6 +232,7 @@ void InstancePrivate::afterEngine(KeyEvent &event) {
 }
 
 void InstancePrivate::finishKey(KeyEvent &event) {
+    keyTarget = {};
     feedCustomLayout(event);
     auto *ic = event.inputContext();
     if (ic->capabilityFlags().test(CapabilityFlag::StrictKeyEventOrder) && !event.isAccepted() &&

@@ -9,6 +9,7 @@
 // instance_defaultgroup.cpp (the first groups and the default focus group), instance_keyboard.cpp
 // (keyboard layouts and Compose), and inputstate.cpp (the per-context state).
 
+#include "hotkeys.h"
 #include "instanceargument.h"
 #include "xkbkeyboard.h"
 
@@ -180,7 +181,7 @@ public:
     /// Moves the context's group cursor; the group changes once the modifiers are released.
     void navigateGroup(InputContext *ic, const Key &key, bool forward);
     /// Makes the group at the cursor current; `key` is the last group hotkey.
-    void acceptGroupChange(const Key &key, InputContext *ic);
+    void acceptGroupChange(InputContext *ic, const Key &key);
     void connectGroupSignals();
     void groupAboutToChange(const std::string &lastGroupName);
     void groupChanged(const std::string &groupName);
@@ -224,12 +225,20 @@ public:
     // Reads the configuration's keymap options; every context's keyboard and Compose state holds
     // its own references to the keymaps and the table, so contexts may outlive it.
     XkbKeyboard keyboard{globalConfig};
+    HotkeyLists hotkeyLists{globalConfig};
     // The watchers go before the tables they live in.
     std::unordered_map<EventType, PhaseTables> eventHandlers;
     // The element of `eventHandlers` for keys, once there is one: keys are most of the dispatches,
     // and this reaches them without hashing. An element of an unordered map stays where it is.
     PhaseTables *keyHandlers = nullptr;
     std::vector<EventWatcher> eventWatchers;
+    /// The engine that the key being dispatched went to, so that it is found once per key; the
+    /// addons' generation tells whether it may have been unloaded since.
+    struct KeyTarget {
+        const KeyEvent *event = nullptr;
+        EngineOfContext target;
+        std::uint64_t addons = 0;
+    } keyTarget;
     std::unique_ptr<EventSource> uiFlushEvent;
     std::uint64_t idleSince;
     SignalAdaptor<Instance::CommitFilter> commitFilterAdaptor{owner};

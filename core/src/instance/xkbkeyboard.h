@@ -57,6 +57,8 @@ struct XkbStateMask {
     std::uint32_t depressed = 0;
     std::uint32_t latched = 0;
     std::uint32_t locked = 0;
+
+    friend bool operator==(const XkbStateMask &, const XkbStateMask &) = default;
 };
 
 /// `LC_ALL`, else `LC_CTYPE`, else `LANG`, set to the empty string included; else "C".
@@ -164,11 +166,16 @@ public:
     void feedKey(int code, bool isRelease);
 
 private:
+    /// Sets the state's modifiers to `mask`, and its layout to the first.
+    void updateMask(const XkbStateMask &mask);
+
     // The custom state holds its keymap, and the Compose state its table.
     xkb::Ptr<xkb_compose_state> composeState_;
     xkb::Ptr<xkb_state> customState_;
     std::string customLayout_;
     bool modifiersTaken_ = false;
+    /// What the state was last set to, while no key has changed it since; none otherwise.
+    std::optional<XkbStateMask> appliedMask_;
 };
 
 } // namespace kemro

@@ -127,6 +127,7 @@ xkb_state *XkbContextState::customState(const std::string &layout, const std::st
     auto *keymap = keyboard.keymap(display, base, variant);
     customState_.reset(keymap ? xkb_state_new(keymap) : nullptr);
     modifiersTaken_ = false;
+    appliedMask_.reset();
     return customState_.get();
 }
 
@@ -134,11 +135,20 @@ void XkbContextState::resetXkbState() {
     customState_.reset();
     customLayout_.clear();
     modifiersTaken_ = false;
+    appliedMask_.reset();
+}
+
+void XkbContextState::updateMask(const XkbStateMask &mask) {
+    // Most keys change no modifier, and recomputing the state is most of a key's cost.
+    if (appliedMask_ == mask) {
+        return;
+    }
+    xkb_state_update_mask(customState_.get(), mask.depressed, mask.latched, mask.locked, 0, 0, 0);
+    appliedMask_ = mask;
 }
 
 void XkbContextState::applyActivationMask(const XkbStateMask &display) {
-    xkb_state_update_mask(customState_.get(), display.depressed, display.latched, display.locked, 0,
-                          0, 0);
+    updateMask(display);
     if (display.depressed == 0) {
         modifiersTaken_ = true;
     }
@@ -153,7 +163,7 @@ void XkbContextState::applyKeyMask(const XkbStateMask &display) {
         modifiersTaken_ = true;
     }
     const auto latched = xkb_state_serialize_mods(state, XKB_STATE_MODS_LATCHED);
-    xkb_state_update_mask(state, depressed, latched, display.locked, 0, 0, 0);
+    updateMask({depressed, latched, display.locked});
 }
 
 std::uint32_t XkbContextState::effectiveModifiers() const {
@@ -183,8 +193,11 @@ std::uint32_t XkbContextState::utf32(int code) const {
 }
 
 void XkbContextState::feedKey(int code, bool isRelease) {
-    xkb_state_update_key(customState_.get(), static_cast<xkb_keycode_t>(code),
-                         isRelease ? XKB_KEY_UP : XKB_KEY_DOWN);
+    if (xkb_state_update_key(customState_.get(), static_cast<xkb_keycode_t>(code),
+                             isRelease ? XKB_KEY_UP : XKB_KEY_DOWN) != 0) {
+        // The state moved away from the mask last applied.
+        appliedMask_.reset();
+    }
 }
 
 } // namespace kemro

@@ -4,6 +4,7 @@
 #include <kemro/utils/export.h>
 #include <kemro/utils/key.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +40,9 @@ public:
 
     /// The options themselves, for descriptions and copies.
     const Configuration *config() const;
+    /// Changes with every load and every change of a value, so that what is worked out from the
+    /// options can tell that it is stale.
+    std::uint64_t generation() const;
 
     const KeyList &triggerKeys() const;
     bool enumerateWithTriggerKeys() const;
