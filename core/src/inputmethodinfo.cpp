@@ -1,7 +1,5 @@
 #include "inputmethodinfo.h"
 
-#include <kemro/config/iniparser.h>
-
 namespace kemro {
 
 std::optional<InputMethodEntry> entryFromDescription(const std::string &uniqueName,
@@ -23,12 +21,6 @@ std::optional<InputMethodEntry> entryFromDescription(const std::string &uniqueNa
     }
     entry.setIcon(*base.icon).setLabel(*base.label).setConfigurable(*base.configurable);
     return entry;
-}
-
-std::optional<InputMethodEntry> readInputMethodDescription(const std::string &uniqueName, int fd) {
-    RawConfig description;
-    readFromIni(description, fd);
-    return entryFromDescription(uniqueName, description);
 }
 
 } // namespace kemro

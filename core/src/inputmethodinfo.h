@@ -35,8 +35,4 @@ class InputMethodInfo : public Configuration {
 std::optional<InputMethodEntry> entryFromDescription(const std::string &uniqueName,
                                                      const RawConfig &description);
 
-/// As above, from the INI text on a descriptor; one that cannot be read gives an entry without
-/// name or addon.
-std::optional<InputMethodEntry> readInputMethodDescription(const std::string &uniqueName, int fd);
-
 } // namespace kemro

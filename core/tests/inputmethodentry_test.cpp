@@ -116,10 +116,6 @@ TEST(InputMethodInfo, SwitchedOffOrDamagedDescriptions) {
         EXPECT_EQ(entry->name(), "") << text;
         EXPECT_EQ(entry->addon(), "") << text;
     }
-
-    const auto unreadable = readInputMethodDescription("im", -1);
-    ASSERT_TRUE(unreadable);
-    EXPECT_EQ(unreadable->name(), "");
 }
 
 } // namespace
