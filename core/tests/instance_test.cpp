@@ -372,10 +372,9 @@ class EnginelessInputMethod : public InstanceTest,
 
 TEST_P(EnginelessInputMethod, SaysWhyAtTheSwitch) {
     const auto &c = GetParam();
-    addAddon<BrokenFactory>("broken",
-                            std::string("[Addon]\nType=StaticLibrary\nLibrary=broken\n") +
-                                c.description,
-                            c.throws);
+    addAddon<BrokenFactory>(
+        "broken", std::string("[Addon]\nType=StaticLibrary\nLibrary=broken\n") + c.description,
+        c.throws);
     if (c.cycle) {
         data_.write("addon/partner.conf", "[Addon]\nType=StaticLibrary\nLibrary=partner\n"
                                           "Category=Module\n[Addon/Dependencies]\n0=broken\n");

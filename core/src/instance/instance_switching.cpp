@@ -334,8 +334,8 @@ void InstancePrivate::activateInputMethod(InputContextEvent &event) {
     auto *engine = inputMethodEngine(ic);
     if (!engine) {
         const auto &addon = entry->addon();
-        KEMRO_LOG(Warn) << "Input method " << name << " has no engine: its addon " << addon
-                        << " " << whyNoEngine(addonManager, addon) << ".";
+        KEMRO_LOG(Warn) << "Input method " << name << " has no engine: its addon " << addon << " "
+                        << whyNoEngine(addonManager, addon) << ".";
         return;
     }
     refreshCustomLayout(ic);
