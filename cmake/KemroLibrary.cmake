@@ -125,6 +125,9 @@ function(_kemro_install_pkg_config target description dependencies)
     # Paths are relative to the file itself, so that the installed tree can be moved.
     file(RELATIVE_PATH includedir_from_pcfile
         ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_FULL_INCLUDEDIR})
+    file(RELATIVE_PATH prefix_from_pcfile
+        ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
+    string(REGEX REPLACE "/$" "" prefix_from_pcfile ${prefix_from_pcfile})
     list(JOIN dependencies ", " requires)
     configure_file(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/Package.pc.in ${target}.pc @ONLY)
     install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${target}.pc

@@ -34,6 +34,23 @@ RawConfig readDescription(const std::string &path) {
     return readConfigFile(StandardPath::Type::PkgData, path);
 }
 
+/// What keeps a description from being valid, as a writer would look for it: a header or key
+/// that is spelt a little differently reads as missing.
+std::string whyInvalid(const RawConfig &description, const AddonInfo &info) {
+    if (info.uniqueName().empty()) {
+        return "its file name gives no addon name";
+    }
+    std::string missing;
+    if (!description.get("Addon")) {
+        missing = "no [Addon] section";
+    } else if (info.type().empty() && info.library().empty()) {
+        missing = "no Type and no Library";
+    } else {
+        missing = info.type().empty() ? "no Type" : "no Library";
+    }
+    return "an addon needs both Type and Library, and it has " + missing;
+}
+
 OverrideEnabled overrideFor(const std::string &name, const std::unordered_set<std::string> &enabled,
                             const std::unordered_set<std::string> &disabled) {
     if (enabled.contains("all") || enabled.contains(name)) {
@@ -128,13 +145,14 @@ void AddonManagerPrivate::readDescriptions(const std::unordered_set<std::string>
             continue;
         }
         auto addon = std::make_unique<Addon>(name);
-        addon->info.load(readDescription(path));
+        const auto description = readDescription(path);
+        addon->info.load(description);
         if (addon->info.isValid()) {
             addon->info.setOverrideEnabled(overrideFor(name, enabled, disabled));
             addons.emplace(name, std::move(addon));
         } else {
-            KEMRO_LOG(Warn) << "Skipped the description " << path
-                            << ": an addon needs both Type and Library.";
+            KEMRO_LOG(Warn) << "Skipped the description " << path << ": "
+                            << whyInvalid(description, addon->info) << ".";
         }
     }
 }

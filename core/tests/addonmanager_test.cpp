@@ -22,6 +22,7 @@ namespace kemro {
 namespace {
 
 using testing::ElementsAre;
+using testing::ElementsAreArray;
 using testing::IsEmpty;
 using testing::UnorderedElementsAre;
 using testing::UnorderedElementsAreArray;
@@ -388,9 +389,31 @@ TEST(AddonManager, SkipsCoreAndInvalidDescriptions) {
     test::TempDir dir;
     dir.write("addon/a.conf", description({"a"}));
     dir.write("addon/core.conf", description({"core"}));
-    dir.write("addon/nolibrary.conf", "[Addon]\nType=StaticLibrary\n");
     dir.write("addon/.conf", description({""}));
     dir.write("addon/notes.txt", description({"notes"}));
+    // Mistakes that leave the lines looking present; the warning says what the reader found.
+    const struct {
+        const char *name;
+        const char *text;
+        const char *found;
+    } invalid[] = {
+        {"blanks", "[Addon]\nType = StaticLibrary\nLibrary = blanks\n", "no Type and no Library"},
+        {"header", "[Addon\nType=StaticLibrary\nLibrary=header\n", "no [Addon] section"},
+        {"lowercase", "[addon]\nType=StaticLibrary\nLibrary=lowercase\n", "no [Addon] section"},
+        {"nolibrary", "[Addon]\nType=StaticLibrary\n", "no Library"},
+        {"notype", "[Addon]\nLibrary=notype\n", "no Type"},
+    };
+    std::vector<std::string> expected{"Skipped the description " + dir / "addon/.conf" +
+                                      ": its file name gives no addon name."};
+    for (const auto &c : invalid) {
+        const auto file = std::string("addon/") + c.name + ".conf";
+        dir.write(file, c.text);
+        expected.push_back("Skipped the description " + dir / file +
+                           ": an addon needs both Type and Library, and it has " + c.found + ".");
+    }
+    // In the order of the file names.
+    expected.insert(expected.begin() + 2, "\"core\" is not a valid addon name.");
+    expected.emplace_back("Loaded addon a");
     Trace trace;
     TestFactory factory(trace, "a", Make::Addon);
     StaticAddonTable table{{"a", &factory}, {"core", &factory}, {"notes", &factory}};
@@ -398,13 +421,7 @@ TEST(AddonManager, SkipsCoreAndInvalidDescriptions) {
     manager.registerDefaultLoader(&table);
     const test::LogCapture log("default=4");
     manager.load({}, {});
-    EXPECT_THAT(lines(log.messages()),
-                ElementsAre("Skipped the description " + dir / "addon/.conf" +
-                                ": an addon needs both Type and Library.",
-                            "\"core\" is not a valid addon name.",
-                            "Skipped the description " + dir / "addon/nolibrary.conf" +
-                                ": an addon needs both Type and Library.",
-                            "Loaded addon a"));
+    EXPECT_THAT(lines(log.messages()), ElementsAreArray(expected));
     for (const char *name : {"core", "nolibrary", "", "notes", "notes.txt"}) {
         EXPECT_EQ(manager.addonInfo(name), nullptr) << name;
     }

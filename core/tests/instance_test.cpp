@@ -394,5 +394,60 @@ INSTANTIATE_TEST_SUITE_P(
                     FocusCase{"Program", "editor", true}, FocusCase{"Program", "browser", false}),
     [](const auto &info) { return std::string(info.param.policy) + "_" + info.param.program; });
 
+// An input method whose addon gives no engine stays in its group and can be switched to; the
+// switch then says why every key goes to the client.
+struct EnginelessCase {
+    const char *name;
+    const char *description; ///< more of the addon "broken"
+    bool throws;             ///< whether making the addon fails
+    bool cycle;              ///< whether "broken" and "partner" depend on each other
+    const char *why;
+};
+
+struct BrokenFactory final : AddonFactory {
+    explicit BrokenFactory(bool throws) : throws(throws) {}
+    AddonInstance *create(AddonManager *) override {
+        if (throws) {
+            throw std::runtime_error("refused");
+        }
+        return new AddonInstance;
+    }
+    bool throws;
+};
+
+class EnginelessInputMethod : public InstanceTest,
+                              public testing::WithParamInterface<EnginelessCase> {};
+
+TEST_P(EnginelessInputMethod, SaysWhyAtTheSwitch) {
+    const auto &c = GetParam();
+    addAddon<BrokenFactory>(
+        "broken", std::string("[Addon]\nType=StaticLibrary\nLibrary=broken\n") + c.description,
+        c.throws);
+    if (c.cycle) {
+        data_.write("addon/partner.conf", "[Addon]\nType=StaticLibrary\nLibrary=partner\n"
+                                          "Category=Module\n[Addon/Dependencies]\n0=broken\n");
+    }
+    data_.write("inputmethod/broken-im.conf", "[InputMethod]\nName=Broken\nAddon=broken\n");
+    home_.write("profile", test::groupProfile({"Test"}, {"keyboard-us", "broken-im"}));
+    start();
+    const test::LogCapture log("default=3");
+    instance_->setCurrentInputMethod(ic_, "broken-im", true);
+    EXPECT_EQ(instance_->inputMethod(ic_), "broken-im");
+    EXPECT_THAT(log.messages(), testing::EndsWith("Input method broken-im has no engine: its addon "
+                                                  "broken " +
+                                                  std::string(c.why) + "."));
+    EXPECT_FALSE(press("a"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Addons, EnginelessInputMethod,
+    testing::Values(
+        EnginelessCase{"Disabled", "Enabled=False\n", false, false, "is disabled"},
+        EnginelessCase{"FailedOnDemand", "OnDemand=True\n", true, false, "failed to load"},
+        EnginelessCase{"NoEngine", "", false, false, "is not an input method engine"},
+        EnginelessCase{"InACycle", "[Addon/Dependencies]\n0=partner\n", false, true,
+                       "waits for a dependency that never loaded, as in a dependency cycle"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 } // namespace
 } // namespace kemro

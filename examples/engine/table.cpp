@@ -5,7 +5,7 @@
 //    the highlighted candidate, the global configuration's page keys turn the pages,
 //  - an option read from its configuration file, "conf/exampletable.conf" (`PageSize`),
 //  - which keys it takes: it filters and accepts the keys it uses and leaves every other key,
-//    and all releases, to the client.
+//    all releases and the presses of modifiers, to the client, keeping what was typed.
 // Return commits the typed letters themselves, BackSpace erases one, Escape drops them all.
 
 #include <kemro/config/iniparser.h>
@@ -140,6 +140,12 @@ private:
     }
 
     bool handle(kemro::InputContext &context, const kemro::Key &key) {
+        // A modifier comes as a press of its own before the key it changes (Shift before a
+        // capital). It is the client's and must leave what was typed alone: an engine that ends
+        // its composition on any other key would lose it here.
+        if (key.isModifier()) {
+            return false;
+        }
         auto &code = typing(context).code;
         if (key.isLAZ()) {
             code += static_cast<char>(kemro::Key::keySymToUnicode(key.sym()));

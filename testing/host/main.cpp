@@ -60,13 +60,15 @@ private:
     std::string path_;
 };
 
-/// The shipped descriptions come first; the locale defaults are read for the C locale, so that a
-/// script prints the same lines in every environment.
+/// The shipped descriptions come after the user's data directories, so that the user's
+/// descriptions and locale defaults win over them; the locale defaults are read for the C locale,
+/// so that a script prints the same lines in every environment.
 void setUpEnvironment() {
-    std::string dataDirs = KEMRO_HOST_DATA_DIR;
-    if (const char *more = std::getenv("KEMRO_DATA_DIRS"); more && *more) {
-        dataDirs.append(":").append(more);
+    std::string dataDirs;
+    if (const char *theirs = std::getenv("KEMRO_DATA_DIRS"); theirs && *theirs) {
+        dataDirs.append(theirs).append(":");
     }
+    dataDirs.append(KEMRO_HOST_DATA_DIR);
     setenv("KEMRO_DATA_DIRS", dataDirs.c_str(), 1);
     // The character type keeps the user's locale; only the choice of messages moves to C.
     if (const char *all = std::getenv("LC_ALL"); all && *all) {

@@ -5,6 +5,7 @@
 #include "instanceprivate.h"
 #include "translation.h"
 
+#include <kemro/core/addoninfo.h>
 #include <kemro/core/inputcontext.h>
 #include <kemro/core/inputmethodengine.h>
 #include <kemro/core/statusarea.h>
@@ -24,6 +25,22 @@ const std::vector<InputMethodGroupItem> noItems;
 bool groupContains(const InputMethodGroup &group, const std::string &name) {
     return std::ranges::any_of(group.inputMethodList(),
                                [&name](const auto &item) { return item.name() == name; });
+}
+
+/// Why the addon of an input method gives no engine: the user who chose it sees every key
+/// forwarded and would otherwise not learn why.
+const char *whyNoEngine(const AddonManager &addons, const std::string &addon) {
+    const auto *info = addons.addonInfo(addon);
+    if (!info) {
+        return "failed to load";
+    }
+    if (!info->isEnabled()) {
+        return "is disabled";
+    }
+    if (addons.lookupAddon(addon)) {
+        return "is not an input method engine";
+    }
+    return "waits for a dependency that never loaded, as in a dependency cycle";
 }
 
 } // namespace
@@ -316,6 +333,9 @@ void InstancePrivate::activateInputMethod(InputContextEvent &event) {
     }
     auto *engine = inputMethodEngine(ic);
     if (!engine) {
+        const auto &addon = entry->addon();
+        KEMRO_LOG(Warn) << "Input method " << name << " has no engine: its addon " << addon << " "
+                        << whyNoEngine(addonManager, addon) << ".";
         return;
     }
     refreshCustomLayout(ic);

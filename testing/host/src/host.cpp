@@ -1,5 +1,7 @@
 #include <kemro/testing/host.h>
 
+#include <kemro/config/iniparser.h>
+#include <kemro/config/rawconfig.h>
 #include <kemro/core/addonfactory.h>
 #include <kemro/core/addonmanager.h>
 #include <kemro/core/candidatelist.h>
@@ -14,6 +16,7 @@
 #include <kemro/core/userinterface.h>
 #include <kemro/utils/eventloop.h>
 #include <kemro/utils/key.h>
+#include <kemro/utils/standardpath.h>
 
 #include <testim.h>
 
@@ -171,18 +174,33 @@ private:
         }
     }
 
-    /// Nothing for a name that no input method has; otherwise what kept it from being chosen.
+    /// What kept the input method from being chosen.
     std::string whySwitchFailed(const std::string &name) const {
         auto &inputMethods = instance_.inputMethodManager();
         if (!inputMethods.entry(name)) {
-            return {};
+            return whyNotOffered(name);
         }
         const auto &group = inputMethods.currentGroup();
         if (std::ranges::none_of(group.inputMethodList(),
                                  [&name](const auto &item) { return item.name() == name; })) {
             return ": not in the current group " + group.name();
         }
-        return ": its engine did not load";
+        return ": the instance kept " + instance_.inputMethod(context());
+    }
+
+    /// A name that no input method has may still be that of a description whose engine failed:
+    /// its input method is then left out.
+    std::string whyNotOffered(const std::string &name) const {
+        RawConfig description;
+        if (name.find('/') == std::string::npos) {
+            readAsIni(description, StandardPath::Type::PkgData, "inputmethod/" + name + ".conf");
+        }
+        if (const auto addon = description.get("InputMethod/Addon");
+            addon && !addon->value().empty() &&
+            !instance_.addonManager().addonInfo(addon->value())) {
+            return ": its engine " + addon->value() + " did not load";
+        }
+        return ": no input method of that name";
     }
 
     void wait(const std::string &line, const std::string &argument) {

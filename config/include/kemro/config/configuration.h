@@ -44,8 +44,11 @@ public:
 
     virtual const char *typeName() const = 0;
 
-    /// Reads each option from the child of its name. An option whose value is not acceptable
-    /// returns to its default, and so does one that is absent, unless the load is `partial`.
+    /// Reads each option from the child of its name. An option whose text its type refuses or
+    /// whose value its constraint rejects returns to its default, not to its previous value; so
+    /// does one that is absent, unless the load is `partial`. What each type accepts is in
+    /// marshall.h. Some take any text: an int reads "3x" as 3, and a key option stores text that
+    /// names no key as the empty key, which matches nothing, so check it with `Key::isValid`.
     void load(const RawConfig &config, bool partial = false);
 
     /// Writes each option, with its description as the comment. Other children stay.

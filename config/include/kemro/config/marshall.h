@@ -33,20 +33,24 @@ class SemanticVersion;
 KEMRO_EXPORT void marshallOption(RawConfig &node, bool value);
 KEMRO_EXPORT bool unmarshallOption(bool &value, const RawConfig &node, bool partial);
 
-/// Decimal; text after the number is ignored.
+/// Decimal, after optional blanks and a sign; text after the number is ignored ("3x" is 3). No
+/// digits, or a number beyond `int`, is refused.
 KEMRO_EXPORT void marshallOption(RawConfig &node, int value);
 KEMRO_EXPORT bool unmarshallOption(int &value, const RawConfig &node, bool partial);
 
+/// Any text, as written.
 KEMRO_EXPORT void marshallOption(RawConfig &node, const std::string &value);
 KEMRO_EXPORT bool unmarshallOption(std::string &value, const RawConfig &node, bool partial);
 
 /// Without this, a string literal would be written as a `bool`.
 inline void marshallOption(RawConfig &node, const char *value) { node.setValue(value); }
 
+/// What `SemanticVersion::parse` takes; anything else is refused.
 KEMRO_EXPORT void marshallOption(RawConfig &node, const SemanticVersion &value);
 KEMRO_EXPORT bool unmarshallOption(SemanticVersion &value, const RawConfig &node, bool partial);
 
-/// Text that names no key is accepted, and gives a key that matches nothing.
+/// Any text: one that names no key gives the empty key (not `Key::isValid`), which matches
+/// nothing.
 KEMRO_EXPORT void marshallOption(RawConfig &node, const Key &value);
 KEMRO_EXPORT bool unmarshallOption(Key &value, const RawConfig &node, bool partial);
 
