@@ -437,6 +437,11 @@ TEST_P(EnginelessInputMethod, SaysWhyAtTheSwitch) {
                                                   "broken " +
                                                   std::string(c.why) + "."));
     EXPECT_FALSE(press("a"));
+    // Not again at every focus change.
+    const auto said = log.messages();
+    ic_->focusOut();
+    ic_->focusIn();
+    EXPECT_EQ(log.messages(), said);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -333,9 +333,12 @@ void InstancePrivate::activateInputMethod(InputContextEvent &event) {
     }
     auto *engine = inputMethodEngine(ic);
     if (!engine) {
-        const auto &addon = entry->addon();
-        KEMRO_LOG(Warn) << "Input method " << name << " has no engine: its addon " << addon << " "
-                        << whyNoEngine(addonManager, addon) << ".";
+        // Said once, at the switch, rather than at every focus change of the fields after it.
+        if (event.type() == EventType::InputContextSwitchInputMethod) {
+            const auto &addon = entry->addon();
+            KEMRO_LOG(Warn) << "Input method " << name << " has no engine: its addon " << addon
+                            << " " << whyNoEngine(addonManager, addon) << ".";
+        }
         return;
     }
     refreshCustomLayout(ic);
