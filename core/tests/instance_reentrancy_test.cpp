@@ -205,6 +205,13 @@ const DeletionCase deletionCases[] = {
          t.deleteOn(EventType::InputMethodDeactivated, EventWatcherPhase::PostInputMethod);
      },
      [](ContextDeletion &t) { t.first()->focusOut(); }, nullptr},
+    {"AFocusOutWatcherWhenTheContextLeavesItsGroup", "", "",
+     [](ContextDeletion &t) {
+         t.setVictim(t.first());
+         t.deleteOn(EventType::FocusOut, EventWatcherPhase::PostInputMethod);
+     },
+     [](ContextDeletion &t) { t.first()->setFocusGroup(nullptr); },
+     [](ContextDeletion &t) { EXPECT_EQ(t.group().size(), 0u); }},
     {"ASwitchWatcher", "", "",
      [](ContextDeletion &t) {
          t.setVictim(t.first());
