@@ -6,6 +6,8 @@
 #include <kemro/core/inputcontextmanager.h>
 #include <kemro/core/instance.h>
 
+#include <vector>
+
 namespace kemro {
 
 FocusGroup::FocusGroup(const std::string &display, InputContextManager &manager)
@@ -31,16 +33,25 @@ void FocusGroup::setFocusedInputContext(InputContext *context) {
     if (context && !d_->inputContexts.contains(context)) {
         return;
     }
+    // The watchers of either focus change may delete either context, which then leaves the
+    // group; the group's event names only those that are left.
     InputContext *old = d_->focus;
+    TrackableObjectReference<InputContext> oldAlive;
+    TrackableObjectReference<InputContext> newAlive;
+    if (context) {
+        newAlive = context->watch();
+    }
     if (old) {
+        oldAlive = old->watch();
         old->setHasFocus(false);
     }
+    context = newAlive.get();
     d_->focus = context;
     if (context) {
         context->setHasFocus(true);
     }
     if (auto *instance = d_->manager.instance()) {
-        FocusGroupFocusChangedEvent event(this, old, context);
+        FocusGroupFocusChangedEvent event(this, oldAlive.get(), newAlive.get());
         instance->postEvent(event);
     }
 }
@@ -48,8 +59,16 @@ void FocusGroup::setFocusedInputContext(InputContext *context) {
 InputContext *FocusGroup::focusedInputContext() const { return d_->focus; }
 
 bool FocusGroup::foreach (const std::function<bool(InputContext *)> &callback) {
+    // The members as the walk begins: a callback may delete any of them, or make others join,
+    // which may rearrange the set.
+    std::vector<TrackableObjectReference<InputContext>> members;
+    members.reserve(d_->inputContexts.size());
     for (InputContext *context : d_->inputContexts) {
-        if (!callback(context)) {
+        members.push_back(context->watch());
+    }
+    for (const auto &member : members) {
+        auto *context = member.get();
+        if (context && d_->inputContexts.contains(context) && !callback(context)) {
             return false;
         }
     }

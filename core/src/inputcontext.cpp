@@ -106,13 +106,21 @@ std::string InputContext::display() const { return d_->group ? d_->group->displa
 FocusGroup *InputContext::focusGroup() const { return d_->group; }
 
 void InputContext::setFocusGroup(FocusGroup *group) {
+    // A watcher of the focus-out may delete the context, which leaves its group on the way.
+    const auto alive = watch();
     if (FocusGroup *old = d_->group) {
         if (old->focusedInputContext() == this) {
             old->setFocusedInputContext(nullptr);
         }
+        if (!alive.isValid()) {
+            return;
+        }
         old->removeInputContext(this);
     } else {
         setHasFocus(false);
+        if (!alive.isValid()) {
+            return;
+        }
     }
     d_->group = group;
     if (group) {

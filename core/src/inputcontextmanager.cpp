@@ -3,6 +3,7 @@
 #include "inputcontextpropertyfactoryprivate.h"
 #include "inputcontextuuid.h"
 #include "inputcontextuuidindex.h"
+#include "intrusivelistwalk.h"
 #include "nopreeditprograms.h"
 
 #include <kemro/core/focusgroup.h>
@@ -60,6 +61,30 @@ public:
     InputContextProperty *seedSource(const InputContextPrivate &context, int slot) const;
     void removeSlot(int slot);
 
+    /// Calls `visit` with each context of `list`, a list linked through `node`, until it returns
+    /// false; the step past each one is taken before, so that `visit` may unregister or delete any
+    /// context, even the last one of a program, whose list then goes.
+    template <typename List, typename Visit>
+    bool walk(List &list, IntrusiveListNode InputContextPrivate::*node, bool backwards,
+              Visit &&visit) {
+        ListWalk<InputContextPrivate> walk(contextWalks, list, node, backwards);
+        while (auto *context = walk.take()) {
+            if (!visit(*context)) {
+                return false;
+            }
+        }
+        return true;
+    }
+    /// Takes the context out of one of the lists, moving the walks over it past it first.
+    template <typename List>
+    void unlink(List &list, InputContextPrivate &context,
+                IntrusiveListNode InputContextPrivate::*node) {
+        if ((context.*node).isInList()) {
+            contextWalks.leaving(context, node);
+            list.erase(context);
+        }
+    }
+
     /// The most recently focused context, or null.
     InputContextPrivate *mostRecentlyFocused() {
         return focusedInputContexts.empty() ? nullptr : &*--focusedInputContexts.end();
@@ -77,6 +102,8 @@ public:
     /// The contexts of each program, oldest first.
     std::unordered_map<std::string, ProgramList> programMap;
     PropertyPropagatePolicy propagatePolicy = PropertyPropagatePolicy::No;
+    ListWalks<InputContextPrivate> contextWalks;
+    ListWalks<FocusGroupPrivate> groupWalks;
     bool finalized = false;
     bool preeditEnabledByDefault = true;
     // Last, so that it goes first: it unregisters itself from everything above.
@@ -114,9 +141,11 @@ void InputContextManagerPrivate::createProperty(InputContextPrivate &context,
                                                 bool seed) {
     const int slot = factory.slot;
     const auto alive = factory.factory->watch();
+    const auto contextAlive = context.owner->watch();
     std::unique_ptr<InputContextProperty> property(factory.factory->create(*context.owner));
-    // A factory that destroyed or unregistered itself has no slot left to fill.
-    if (!alive.isValid() || factory.slot != slot) {
+    // A factory that destroyed or unregistered itself has no slot left to fill, nor has one that
+    // deleted the context.
+    if (!alive.isValid() || factory.slot != slot || !contextAlive.isValid()) {
         return;
     }
     if (!property) {
@@ -208,15 +237,15 @@ void InputContextManager::registerInputContext(InputContext &context) {
 void InputContextManager::unregisterInputContext(InputContext &context) {
     auto &ic = *context.d_;
     if (auto set = d_->programMap.find(ic.program); set != d_->programMap.end()) {
-        set->second.erase(ic);
+        d_->unlink(set->second, ic, &InputContextPrivate::programNode);
         if (set->second.empty()) {
             d_->programMap.erase(set);
         }
     }
     // A context whose identifier collided has no entry, and must not remove the owner's.
     d_->uuidIndex.erase(ic.uuid, &context);
-    d_->inputContexts.erase(ic);
-    d_->focusedInputContexts.erase(ic);
+    d_->unlink(d_->inputContexts, ic, &InputContextPrivate::listNode);
+    d_->unlink(d_->focusedInputContexts, ic, &InputContextPrivate::focusedNode);
 }
 
 InputContext *InputContextManager::findByUUID(const InputContextUUID &uuid) const {
@@ -224,27 +253,19 @@ InputContext *InputContextManager::findByUUID(const InputContextUUID &uuid) cons
 }
 
 bool InputContextManager::foreach (const std::function<bool(InputContext *)> &callback) {
-    for (auto &context : d_->inputContexts) {
-        if (!callback(context.owner)) {
-            return false;
-        }
-    }
-    return true;
+    return d_->walk(d_->inputContexts, &InputContextPrivate::listNode, false,
+                    [&callback](InputContextPrivate &context) { return callback(context.owner); });
 }
 
 bool InputContextManager::foreachFocused(const std::function<bool(InputContext *)> &callback) {
-    auto &focused = d_->focusedInputContexts;
-    for (auto context = focused.end(); context != focused.begin();) {
-        if (!callback((--context)->owner)) {
-            return false;
-        }
-    }
-    return true;
+    return d_->walk(d_->focusedInputContexts, &InputContextPrivate::focusedNode, true,
+                    [&callback](InputContextPrivate &context) { return callback(context.owner); });
 }
 
 bool InputContextManager::foreachGroup(const std::function<bool(FocusGroup *)> &callback) {
-    for (auto &group : d_->groups) {
-        if (!callback(group.owner)) {
+    ListWalk<FocusGroupPrivate> walk(d_->groupWalks, d_->groups, &FocusGroupPrivate::node, false);
+    while (auto *group = walk.take()) {
+        if (!callback(group->owner)) {
             return false;
         }
     }
@@ -263,12 +284,12 @@ bool InputContextManager::registerProperty(const std::string &name,
     d_->factorySlots.push_back(&state);
     const auto alive = factory->watch();
     try {
-        for (auto &context : d_->inputContexts) {
-            d_->createProperty(context, state, false);
-            if (!alive.isValid() || state.manager != this) {
-                break;
-            }
-        }
+        // A factory's `create` may delete any context.
+        d_->walk(d_->inputContexts, &InputContextPrivate::listNode, false,
+                 [&](InputContextPrivate &context) {
+                     d_->createProperty(context, state, false);
+                     return alive.isValid() && state.manager == this;
+                 });
     } catch (...) {
         // Either every context has the property or none does.
         if (alive.isValid()) {
@@ -314,34 +335,29 @@ void InputContextManager::propagateProperty(InputContext &context,
         return;
     }
     const auto alive = const_cast<InputContextPropertyFactory *>(factory)->watch();
-    const auto copyInto = [&](InputContext *other) {
-        // A copy may unregister or destroy the factory, and with it every property it made.
-        auto *source = alive.isValid() ? property(context, factory) : nullptr;
+    const auto sourceAlive = context.watch();
+    const auto copyInto = [&](InputContextPrivate &other) {
+        // A copy may unregister or destroy the factory, and with it every property it made, and
+        // what it reaches may delete any context, this one too.
+        auto *source =
+            alive.isValid() && sourceAlive.isValid() ? property(context, factory) : nullptr;
         if (!source) {
             return false;
         }
-        if (other != &context) {
-            source->copyTo(property(*other, factory));
+        if (other.owner != &context) {
+            if (auto *target = property(*other.owner, factory)) {
+                source->copyTo(target);
+            }
         }
         return true;
     };
     if (policy == PropertyPropagatePolicy::Program) {
-        auto set = d_->programMap.find(context.program());
-        if (set == d_->programMap.end()) {
-            return;
-        }
-        for (auto &other : set->second) {
-            if (!copyInto(other.owner)) {
-                return;
-            }
+        if (auto set = d_->programMap.find(context.program()); set != d_->programMap.end()) {
+            d_->walk(set->second, &InputContextPrivate::programNode, false, copyInto);
         }
         return;
     }
-    for (auto &other : d_->inputContexts) {
-        if (!copyInto(other.owner)) {
-            return;
-        }
-    }
+    d_->walk(d_->inputContexts, &InputContextPrivate::listNode, false, copyInto);
 }
 
 void InputContextManager::setPropertyPropagatePolicy(PropertyPropagatePolicy policy) {
@@ -363,12 +379,12 @@ void InputContextManager::notifyFocus(InputContext &context, bool hasFocus) {
         if (d_->mostRecentlyFocused() == &ic) {
             return;
         }
-        focused.erase(ic);
+        d_->unlink(focused, ic, &InputContextPrivate::focusedNode);
         focused.push_back(ic);
         d_->lastFocusedBeforeEmpty.unwatch();
         return;
     }
-    focused.erase(ic);
+    d_->unlink(focused, ic, &InputContextPrivate::focusedNode);
     if (focused.empty()) {
         d_->lastFocusedBeforeEmpty = context.watch();
     }
@@ -404,7 +420,10 @@ void InputContextManager::registerFocusGroup(FocusGroup &group) {
 }
 
 void InputContextManager::unregisterFocusGroup(FocusGroup &group) {
-    d_->groups.erase(*group.d_);
+    if (group.d_->node.isInList()) {
+        d_->groupWalks.leaving(*group.d_, &FocusGroupPrivate::node);
+        d_->groups.erase(*group.d_);
+    }
     auto *instance = d_->instance;
     if (instance && d_->groups.empty() && instance->exitWhenMainDisplayDisconnected() &&
         !instance->exiting()) {

@@ -9,11 +9,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kemro {
@@ -414,6 +416,148 @@ TEST_F(InputContextManager, GroupsAreListedAndLogged) {
     EXPECT_FALSE(manager.foreachGroup([](FocusGroup *group) { return group->display() != "two"; }));
     EXPECT_EQ(log.messages(), "Register focus group for display: one\n"
                               "Register focus group for display: two");
+}
+
+TEST_F(InputContextManager, AGroupWalkGoesOnWhenItsCallbackDeletesGroups) {
+    std::vector<std::unique_ptr<FocusGroup>> groups;
+    for (const char *display : {"one", "two", "three", "four"}) {
+        groups.push_back(std::make_unique<FocusGroup>(display, manager));
+    }
+    std::vector<std::string> displays;
+    manager.foreachGroup([&](FocusGroup *group) {
+        displays.push_back(group->display());
+        if (group == groups[0].get()) {
+            // The group it is given and the one it would visit next.
+            groups[0].reset();
+            groups[1].reset();
+        }
+        return true;
+    });
+    EXPECT_THAT(displays, ElementsAre("one", "three", "four"));
+}
+
+/// A shared property that calls `visit` with each context it is copied into, as a copy that
+/// switches a focused context reaches the watchers of the switch.
+class Visiting : public InputContextProperty {
+public:
+    Visiting(InputContext &context, const std::function<void(InputContext *)> &visit)
+        : context_(context), visit_(visit) {}
+
+    void copyTo(InputContextProperty *other) override {
+        visit_(&static_cast<Visiting *>(other)->context_);
+    }
+    bool needCopy() const override { return true; }
+
+private:
+    InputContext &context_;
+    const std::function<void(InputContext *)> &visit_;
+};
+
+using Visit = std::function<void(InputContext *)>;
+
+struct ContextWalk {
+    const char *name;
+    PropertyPropagatePolicy policy;
+    /// Whether the contexts walked are members of a focus group, which focuses only one.
+    bool grouped;
+    /// Walks from `source`, calling `visit` with each context visited.
+    void (*walk)(kemro::InputContextManager &manager, FocusGroup &group, InputContext &source,
+                 const Visit &visit);
+};
+
+const ContextWalk contextWalks[] = {
+    {"every context", PropertyPropagatePolicy::No, false,
+     [](kemro::InputContextManager &manager, FocusGroup &, InputContext &, const Visit &visit) {
+         manager.foreach ([&](InputContext *ic) { return visit(ic), true; });
+     }},
+    {"the focused contexts", PropertyPropagatePolicy::No, false,
+     [](kemro::InputContextManager &manager, FocusGroup &, InputContext &, const Visit &visit) {
+         manager.foreachFocused([&](InputContext *ic) { return visit(ic), true; });
+     }},
+    {"a focus group", PropertyPropagatePolicy::No, true,
+     [](kemro::InputContextManager &, FocusGroup &group, InputContext &, const Visit &visit) {
+         group.foreach ([&](InputContext *ic) { return visit(ic), true; });
+     }},
+    {"sharing with the program", PropertyPropagatePolicy::Program, false,
+     [](kemro::InputContextManager &, FocusGroup &, InputContext &source, const Visit &) {
+         source.updateProperty("visiting");
+     }},
+    {"sharing with all", PropertyPropagatePolicy::All, false,
+     [](kemro::InputContextManager &, FocusGroup &, InputContext &source, const Visit &) {
+         source.updateProperty("visiting");
+     }},
+    {"making a property", PropertyPropagatePolicy::No, false,
+     [](kemro::InputContextManager &manager, FocusGroup &, InputContext &, const Visit &visit) {
+         LambdaInputContextPropertyFactory<Counter> made([&](InputContext &ic) {
+             visit(&ic);
+             return new Counter(0, false);
+         });
+         manager.registerProperty("made", &made);
+     }},
+};
+
+/// What the callback deletes at the first of the program's contexts that the walk visits.
+enum class Deletes { TheOneGiven, TheNextOne, TheWholeProgram };
+
+TEST_F(InputContextManager, AWalkGoesOnWhateverContextItsCallbackDeletes) {
+    for (const auto &c : contextWalks) {
+        for (const auto deletes :
+             {Deletes::TheOneGiven, Deletes::TheNextOne, Deletes::TheWholeProgram}) {
+            SCOPED_TRACE(testing::Message() << c.name << ", deleting " << static_cast<int>(deletes));
+            kemro::InputContextManager m;
+            m.setPropertyPropagatePolicy(c.policy);
+            FocusGroup group("display", m);
+            // New contexts are seeded by a copy too.
+            Visit visit = [](InputContext *) {};
+            LambdaInputContextPropertyFactory<Visiting> visiting(
+                [&visit](InputContext &ic) { return new Visiting(ic, visit); });
+            m.registerProperty("visiting", &visiting);
+            // The source of the sharing, then the three the walks are watched at; all of "p".
+            std::vector<InputContext *> program;
+            for (int i = 0; i < 4; ++i) {
+                auto *ic = new TestFrontend(m, "p");
+                ic->setFocusGroup(c.grouped ? &group : nullptr);
+                ic->focusIn();
+                program.push_back(ic);
+            }
+            const std::vector<InputContext *> watched(program.begin() + 1, program.end());
+            std::vector<InputContext *> visited;
+            visit = [&](InputContext *ic) {
+                if (std::ranges::find(watched, ic) != watched.end()) {
+                    visited.push_back(ic);
+                }
+            };
+            c.walk(m, group, *program[0], visit);
+            ASSERT_EQ(visited.size(), 3u);
+            const auto order = std::exchange(visited, {});
+
+            visit = [&](InputContext *ic) {
+                if (std::ranges::find(watched, ic) == watched.end()) {
+                    return;
+                }
+                visited.push_back(ic);
+                if (visited.size() > 1) {
+                    return;
+                }
+                const auto gone = deletes == Deletes::TheOneGiven ? std::vector{ic}
+                                  : deletes == Deletes::TheNextOne ? std::vector{order[1]}
+                                                                   : program;
+                for (auto *context : gone) {
+                    std::erase(program, context);
+                    delete context;
+                }
+            };
+            c.walk(m, group, *program[0], visit);
+            const auto expected = deletes == Deletes::TheOneGiven ? order
+                                  : deletes == Deletes::TheNextOne
+                                      ? std::vector{order[0], order[2]}
+                                      : std::vector{order[0]};
+            EXPECT_EQ(visited, expected);
+            for (auto *context : program) {
+                delete context;
+            }
+        }
+    }
 }
 
 TEST(InputContextManagerLifetime, ContextsAndFactoriesMayOutliveTheManager) {

@@ -84,7 +84,12 @@ public:
     }
 
     void commit(InputContext &context, const std::string &text) {
+        const auto alive = context.watch();
         context.commitString(text);
+        // The client may have deleted its context on receiving the text.
+        if (!alive.isValid()) {
+            return;
+        }
         clear(buffer(context));
         show(context);
     }
@@ -153,8 +158,12 @@ private:
             list->setGlobalCursorIndex(0);
             panel.setCandidateList(std::move(list));
         }
+        const auto alive = context.watch();
         context.updatePreedit();
-        context.updateUserInterface(UserInterfaceComponent::InputPanel);
+        // As after a commit: the client may have deleted its context.
+        if (alive.isValid()) {
+            context.updateUserInterface(UserInterfaceComponent::InputPanel);
+        }
     }
 
     InputBuffer &buffer(InputContext &context) {

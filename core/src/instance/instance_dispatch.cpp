@@ -3,7 +3,10 @@
 
 #include "instanceprivate.h"
 
+#include <kemro/core/inputcontext.h>
+
 #include <array>
+#include <cstdint>
 #include <stdexcept>
 #include <utility>
 
@@ -18,27 +21,62 @@ constexpr std::array dispatchOrder = {
     EventWatcherPhase::ReservedLast,
 };
 
-/// Whether a handler of the phase filtered the event, which ends its dispatch.
-bool runPhase(const HandlerTable<EventHandler> &table, Event &event) {
+/// The context that an event is about, watched through its liveness token, which costs no
+/// allocation: any handler may delete it, and the dispatch must then read nothing of it again.
+class WatchedContext {
+public:
+    explicit WatchedContext(const Event &event) {
+        // The input-context events and the output events name a context; the others do not.
+        const auto family = static_cast<std::uint32_t>(event.type()) & 0xF000U;
+        if (family == 0x1000U || family == 0x2000U) {
+            if (auto *ic = static_cast<const InputContextEvent &>(event).inputContext()) {
+                alive_ = ic->watch();
+                named_ = true;
+            }
+        }
+    }
+
+    bool gone() const noexcept { return named_ && !alive_.isValid(); }
+
+private:
+    TrackableObjectReference<InputContext> alive_;
+    bool named_ = false;
+};
+
+/// How a phase ended: with every handler run, with one that filtered the event, or with its
+/// context deleted.
+enum class PhaseEnd { Done, Filtered, ContextGone };
+
+PhaseEnd runPhase(const HandlerTable<EventHandler> &table, Event &event,
+                  const WatchedContext &context) {
     const auto view = table.view();
     for (auto handler = view.begin(); handler != view.end(); ++handler) {
         // In place: a handler that removes itself lives until it returns.
         view.invoke(handler, [&event](const EventHandler &call) { call(event); });
+        if (context.gone()) {
+            return PhaseEnd::ContextGone;
+        }
         if (event.filtered()) {
-            return true;
+            return PhaseEnd::Filtered;
         }
     }
-    return false;
+    return PhaseEnd::Done;
 }
 
-/// Runs the phases in their order until one filters the event.
-void runPhases(const InstancePrivate::PhaseTables &tables, Event &event) {
+/// Runs the phases in their order until one filters the event; false when a handler deleted
+/// the event's context.
+bool runPhases(const InstancePrivate::PhaseTables &tables, Event &event,
+               const WatchedContext &context) {
     for (const auto phase : dispatchOrder) {
         const auto &table = tables.visited[static_cast<std::size_t>(phase)];
-        if (!table.empty() && runPhase(table, event)) {
-            return;
+        if (table.empty()) {
+            continue;
+        }
+        if (const auto end = runPhase(table, event, context); end != PhaseEnd::Done) {
+            return end == PhaseEnd::Filtered;
         }
     }
+    return true;
 }
 
 } // namespace
@@ -84,8 +122,8 @@ bool InstancePrivate::postEvent(Event &event) {
     if (!tables) {
         return event.isAccepted();
     }
-    runPhases(*tables, event);
-    if (tables->afterPhases) {
+    const WatchedContext context(event);
+    if (runPhases(*tables, event, context) && tables->afterPhases) {
         tables->afterPhases(*this, event);
     }
     return event.isAccepted();

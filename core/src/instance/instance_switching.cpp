@@ -343,7 +343,12 @@ void InstancePrivate::activateInputMethod(InputContextEvent &event) {
     }
     refreshCustomLayout(ic);
     ic->statusArea().clearGroup(StatusGroup::InputMethod);
+    const auto alive = ic->watch();
     engine->activate(*entry, event);
+    // What the engine reached may have deleted the context: nothing is left to announce.
+    if (!alive.isValid()) {
+        return;
+    }
     InputMethodActivatedEvent activated(name, ic);
     postEvent(activated);
 }
@@ -382,7 +387,12 @@ void InstancePrivate::deactivateInputMethod(InputContextEvent &event) {
     if (state) {
         state->setDeactivating(name);
     }
+    const auto alive = ic->watch();
     engine->deactivate(*leaving, event);
+    // The context's state went with it, if what the engine reached deleted it.
+    if (!alive.isValid()) {
+        return;
+    }
     if (state) {
         state->setDeactivating({});
     }

@@ -178,7 +178,12 @@ void InstancePrivate::togglePreedit(KeyEvent &event) {
         return;
     }
     auto *ic = event.inputContext();
+    const auto alive = ic->watch();
     ic->setEnablePreedit(!ic->isPreeditEnabled());
+    // The capability watchers may have deleted the context; the dispatch ends then.
+    if (!alive.isValid()) {
+        return;
+    }
     showTip("toggle-preedit", tr("Input Method"), "", tr("Preedit"),
             tr(ic->isPreeditEnabled() ? "Preedit enabled" : "Preedit disabled"), tipTimeoutMs);
     event.filterAndAccept();
@@ -226,9 +231,15 @@ void InstancePrivate::afterEngine(KeyEvent &event) {
     if (!target) {
         return;
     }
+    // Only a key that the context's own layout translated goes back to the context, which the
+    // engine or a receiver of the result may have deleted meanwhile.
+    const auto alive = event.isLayoutTranslated() ? event.inputContext()->watch()
+                                                  : TrackableObjectReference<InputContext>();
     target.engine->filterKey(*target.entry, event);
     owner->emit<Instance::KeyEventResult>(std::as_const(event));
-    commitThroughCustomLayout(event);
+    if (alive.isValid()) {
+        commitThroughCustomLayout(event);
+    }
 }
 
 void InstancePrivate::finishKey(KeyEvent &event) {
@@ -245,8 +256,16 @@ void InstancePrivate::finishKey(KeyEvent &event) {
 
 void InstancePrivate::focusIn(InputContextEvent &event) {
     auto *ic = event.inputContext();
+    const auto alive = ic->watch();
     resetActiveStateOnFocusIn(ic);
+    // Each step may reach code that deletes the context.
+    if (!alive.isValid()) {
+        return;
+    }
     activateInputMethod(event);
+    if (!alive.isValid()) {
+        return;
+    }
     if (virtualKeyboardAutoShow && !ic->clientControlVirtualkeyboardShow()) {
         ic->showVirtualKeyboard();
     }
@@ -280,6 +299,10 @@ void InstancePrivate::leaveEngineOnFocusOut(InputContextEvent &event) {
     lastUnfocusedProgram = ic->program();
     lastUnfocusedContext = ic->watch();
     deactivateInputMethod(event);
+    // The engine or a watcher of its deactivation may have deleted the context.
+    if (!lastUnfocusedContext.isValid()) {
+        return;
+    }
     if (virtualKeyboardAutoHide && !ic->clientControlVirtualkeyboardHide()) {
         ic->hideVirtualKeyboard();
     }
@@ -302,8 +325,14 @@ void InstancePrivate::resetEngine(InputContextEvent &event) {
 }
 
 void InstancePrivate::handOverEngine(InputContextSwitchInputMethodEvent &event) {
-    if (event.inputContext()->hasFocus()) {
-        deactivateInputMethod(event);
+    auto *ic = event.inputContext();
+    if (!ic->hasFocus()) {
+        return;
+    }
+    const auto alive = ic->watch();
+    deactivateInputMethod(event);
+    // The old engine or a watcher of its deactivation may have deleted the context.
+    if (alive.isValid()) {
         activateInputMethod(event);
     }
 }

@@ -28,6 +28,8 @@ public:
     InputContext *focusedInputContext() const;
 
     /// True exactly when the callback never returned false; members come in no fixed order.
+    /// The members of the start are visited, less those that left or went meanwhile: a callback
+    /// may delete any of them.
     bool foreach (const std::function<bool(InputContext *)> &callback);
 
     /// Contexts join and leave through `InputContext::setFocusGroup`.

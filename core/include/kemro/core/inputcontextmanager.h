@@ -36,8 +36,9 @@ public:
     void unregisterInputContext(InputContext &context);
 
     InputContext *findByUUID(const InputContextUUID &uuid) const;
-    /// Each returns false exactly when a callback stopped it by returning false. A callback must
-    /// not unregister the element it is given.
+    /// Each returns false exactly when a callback stopped it by returning false. A callback may
+    /// unregister or delete any element, the one it is given too: each walk takes its step past
+    /// an element before it calls back with it.
     bool foreach (const std::function<bool(InputContext *)> &callback);
     /// Most recently focused first.
     bool foreachFocused(const std::function<bool(InputContext *)> &callback);
