@@ -1,22 +1,13 @@
 #include <kemro/core/surroundingtext.h>
 
-#include <kemro/internal/lazyprivate.h>
 #include <kemro/utils/log.h>
 #include <kemro/utils/utf8.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 namespace kemro {
-
-class SurroundingTextPrivate {
-public:
-    unsigned int anchor = 0;
-    unsigned int cursor = 0;
-    std::string text;
-    std::size_t utf8Length = 0;
-    bool valid = false;
-};
 
 namespace {
 
@@ -38,38 +29,46 @@ std::size_t skip(const std::string &text, std::size_t from, unsigned int count) 
 
 } // namespace
 
-// A context whose client never reports its text keeps no private part: the invalid, empty
-// state needs none.
-
 SurroundingText::SurroundingText() = default;
 
 SurroundingText::~SurroundingText() = default;
 
-SurroundingText::SurroundingText(const SurroundingText &other) : d_(lazyCopy(other.d_)) {}
+SurroundingText::SurroundingText(const SurroundingText &other) = default;
 
-SurroundingText::SurroundingText(SurroundingText &&other) noexcept = default;
+SurroundingText::SurroundingText(SurroundingText &&other) noexcept
+    : anchor_(other.anchor_), cursor_(other.cursor_), text_(std::move(other.text_)),
+      utf8Length_(other.utf8Length_), valid_(other.valid_) {
+    other.invalidate();
+}
 
-SurroundingText &SurroundingText::operator=(const SurroundingText &other) {
-    if (this != &other && !lazyAssign(d_, other.d_)) {
-        invalidate();
+SurroundingText &SurroundingText::operator=(const SurroundingText &other) = default;
+
+SurroundingText &SurroundingText::operator=(SurroundingText &&other) noexcept {
+    if (this != &other) {
+        anchor_ = other.anchor_;
+        cursor_ = other.cursor_;
+        text_ = std::move(other.text_);
+        utf8Length_ = other.utf8Length_;
+        valid_ = other.valid_;
+        other.invalidate();
     }
     return *this;
 }
 
-SurroundingText &SurroundingText::operator=(SurroundingText &&other) noexcept = default;
+bool SurroundingText::isValid() const { return valid_; }
 
-bool SurroundingText::isValid() const { return lazyState(d_.get()).valid; }
+const std::string &SurroundingText::text() const { return text_; }
 
-const std::string &SurroundingText::text() const { return lazyState(d_.get()).text; }
+unsigned int SurroundingText::cursor() const { return cursor_; }
 
-unsigned int SurroundingText::cursor() const { return lazyState(d_.get()).cursor; }
-
-unsigned int SurroundingText::anchor() const { return lazyState(d_.get()).anchor; }
+unsigned int SurroundingText::anchor() const { return anchor_; }
 
 void SurroundingText::invalidate() {
-    if (d_) {
-        *d_ = SurroundingTextPrivate();
-    }
+    anchor_ = 0;
+    cursor_ = 0;
+    text_.clear();
+    utf8Length_ = 0;
+    valid_ = false;
 }
 
 void SurroundingText::setText(const std::string &text, unsigned int cursor, unsigned int anchor) {
@@ -78,50 +77,46 @@ void SurroundingText::setText(const std::string &text, unsigned int cursor, unsi
         invalidate();
         return;
     }
-    auto &state = lazyMade(d_);
-    state.valid = true;
-    state.text = text;
-    state.cursor = cursor;
-    state.anchor = anchor;
-    state.utf8Length = length;
+    valid_ = true;
+    text_ = text;
+    cursor_ = cursor;
+    anchor_ = anchor;
+    utf8Length_ = length;
 }
 
 void SurroundingText::setCursor(unsigned int cursor, unsigned int anchor) {
-    const auto length = lazyState(d_.get()).utf8Length;
-    if (cursor > length || anchor > length) {
+    if (cursor > utf8Length_ || anchor > utf8Length_) {
         invalidate();
         return;
     }
-    auto &state = lazyMade(d_);
-    state.cursor = cursor;
-    state.anchor = anchor;
+    cursor_ = cursor;
+    anchor_ = anchor;
 }
 
 std::string SurroundingText::selectedText() const {
-    const auto &state = lazyState(d_.get());
-    const auto [from, to] = std::minmax(state.cursor, state.anchor);
-    const auto begin = skip(state.text, 0, from);
-    return state.text.substr(begin, skip(state.text, begin, to - from) - begin);
+    const auto [from, to] = std::minmax(cursor_, anchor_);
+    const auto begin = skip(text_, 0, from);
+    return text_.substr(begin, skip(text_, begin, to - from) - begin);
 }
 
 void SurroundingText::deleteText(int offset, unsigned int size) {
-    if (!isValid()) {
+    if (!valid_) {
         return;
     }
     // In 64 bits, so that no cursor, offset or size can wrap the range back into the text.
-    const std::int64_t start = std::int64_t{d_->cursor} + offset;
-    if (start < 0 || start + size > static_cast<std::int64_t>(d_->utf8Length)) {
-        d_->text.clear();
-        d_->cursor = 0;
-        d_->utf8Length = 0;
+    const std::int64_t start = std::int64_t{cursor_} + offset;
+    if (start < 0 || start + size > static_cast<std::int64_t>(utf8Length_)) {
+        text_.clear();
+        cursor_ = 0;
+        utf8Length_ = 0;
     } else {
-        d_->cursor = static_cast<unsigned int>(start);
-        const auto begin = skip(d_->text, 0, d_->cursor);
-        d_->text.erase(begin, skip(d_->text, begin, size) - begin);
+        cursor_ = static_cast<unsigned int>(start);
+        const auto begin = skip(text_, 0, cursor_);
+        text_.erase(begin, skip(text_, begin, size) - begin);
         // Whole characters leave valid text valid.
-        d_->utf8Length -= size;
+        utf8Length_ -= size;
     }
-    d_->anchor = d_->cursor;
+    anchor_ = cursor_;
 }
 
 LogMessageBuilder &operator<<(LogMessageBuilder &log, const SurroundingText &text) {

@@ -5,6 +5,7 @@
 
 #include <iterator>
 #include <ostream>
+#include <span>
 #include <stdexcept>
 #include <string_view>
 #include <utility>
@@ -35,11 +36,14 @@ public:
 namespace {
 
 // A text that was never given a segment or a cursor has no private part: most texts of a
-// context stay empty, and each would otherwise cost an allocation.
-const std::vector<Segment> &segmentsOf(const TextPrivate *d) { return lazyState(d).segments; }
+// context stay empty, and each would otherwise cost an allocation. It reads as no segments, so
+// that no reference can lead anywhere but into the text's own part.
+std::span<const Segment> segmentsOf(const TextPrivate *d) {
+    return d ? std::span<const Segment>(d->segments) : std::span<const Segment>();
+}
 
 const Segment &segmentAt(const TextPrivate *d, int index) {
-    const auto &segments = segmentsOf(d);
+    const auto segments = segmentsOf(d);
     if (index < 0 || static_cast<std::size_t>(index) >= segments.size()) {
         throw std::out_of_range("Text segment index out of range");
     }

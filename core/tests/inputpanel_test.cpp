@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 namespace kemro {
 namespace {
 
@@ -116,6 +119,58 @@ TEST(InputPanel, CallbacksAreStoredAndCleared) {
     panel.setCustomInputPanelCallback(nullptr);
     EXPECT_FALSE(panel.customInputPanelCallback());
     EXPECT_TRUE(panel.customVirtualKeyboardCallback());
+}
+
+// A reference taken from a getter of a new panel, before the change.
+template <typename Value>
+struct HeldReference {
+    const char *name;
+    const Value &(InputPanel::*get)() const;
+    std::function<void(InputPanel &)> change;
+    std::function<bool(const Value &)> showsChange;
+};
+
+template <typename Value>
+void expectHeldReferencesFollow(const std::vector<HeldReference<Value>> &cases) {
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        InputPanel panel(nullptr);
+        const InputPanel other(nullptr);
+        const Value &held = (panel.*c.get)();
+        EXPECT_NE(&held, &(other.*c.get)());
+        c.change(panel);
+        EXPECT_EQ(&held, &(panel.*c.get)());
+        EXPECT_TRUE(c.showsChange(held));
+    }
+}
+
+TEST(InputPanel, AReferenceTakenBeforeAChangeReadsTheNewValue) {
+    const auto reads = [](const char *string, int cursor) {
+        return
+            [=](const Text &text) { return text.toString() == string && text.cursor() == cursor; };
+    };
+    expectHeldReferencesFollow<Text>({
+        {"aux down", &InputPanel::auxDown, [](auto &p) { p.setAuxDown(textWithCursor({"d"}, 1)); },
+         reads("d", 1)},
+        {"aux up", &InputPanel::auxUp, [](auto &p) { p.setAuxUp(textWithCursor({"u"}, 1)); },
+         reads("u", 1)},
+        {"preedit", &InputPanel::preedit, [](auto &p) { p.setPreedit(textWithCursor({"p"}, 1)); },
+         reads("p", 1)},
+        {"client preedit", &InputPanel::clientPreedit,
+         [](auto &p) {
+             p.setClientPreedit(textWithCursor({"c", "d"}, 2));
+         },
+         reads("cd", 2)},
+        {"reset", &InputPanel::clientPreedit, [](auto &p) { p.reset(); }, reads("", 0)},
+    });
+
+    const auto isSet = [](const InputPanel::Callback &callback) { return bool(callback); };
+    expectHeldReferencesFollow<InputPanel::Callback>({
+        {"panel callback", &InputPanel::customInputPanelCallback,
+         [](auto &p) { p.setCustomInputPanelCallback([](InputContext *) {}); }, isSet},
+        {"keyboard callback", &InputPanel::customVirtualKeyboardCallback,
+         [](auto &p) { p.setCustomVirtualKeyboardCallback([](InputContext *) {}); }, isSet},
+    });
 }
 
 TEST(InputPanel, HeldCandidateListOutlivesItsReplacement) {

@@ -6,6 +6,7 @@
 
 #include <kemro/config/rawconfig.h>
 #include <kemro/core/addonmanager.h>
+#include <kemro/core/inputcontextmanager.h>
 #include <kemro/core/inputmethodengine.h>
 #include <kemro/core/inputmethodmanager.h>
 #include <kemro/core/instance.h>
@@ -198,6 +199,26 @@ TEST_F(InputMethodResolution, StaysThatOfTheRuleAfterEveryChangeInsideAKey) {
         pending = &step;
         type(step.name);
     }
+}
+
+TEST_F(InputMethodResolution, ANameAnsweredStaysTheCallersAcrossASwitchAndOtherContexts) {
+    start();
+    const auto &before = instance_->inputMethod(ic_);
+    instance_->setCurrentInputMethod(ic_, "test-im", true);
+    EXPECT_EQ(before, "keyboard-us");
+    EXPECT_EQ(instance_->inputMethod(ic_), "test-im");
+
+    // The contexts of another manager have no input state here, and answer differently.
+    auto &manager = instance_->inputMethodManager();
+    manager.setGroup(
+        groupOf(manager.currentGroup().name(), {"test-im", "keyboard-us"}, "test-im", "us"));
+    InputContextManager elsewhere;
+    test::TestFrontend plain(elsewhere);
+    test::TestFrontend password(elsewhere);
+    password.setCapabilityFlags(CapabilityFlag::Password);
+    const auto &plainName = instance_->inputMethod(&plain);
+    EXPECT_EQ(instance_->inputMethod(&password), "keyboard-us");
+    EXPECT_EQ(plainName, "test-im");
 }
 
 TEST_F(InputMethodResolution, HoldsForTheContextsLeftWhenAKeyDestroysItsContext) {

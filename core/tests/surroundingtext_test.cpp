@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
 #include <string>
+#include <utility>
 
 namespace kemro {
 namespace {
@@ -125,6 +127,7 @@ TEST(SurroundingText, CopiesAreDeepAndAMovedFromObjectTakesAnAssignment) {
     EXPECT_EQ(original.text(), "abc");
 
     auto moved = std::move(original);
+    expectEmptyAndInvalid(original, "moved from");
     original = copy;
     EXPECT_EQ(original.text(), "ac");
     EXPECT_EQ(moved.selectedText(), "b");
@@ -142,6 +145,37 @@ TEST(SurroundingText, ANewCopyAssignedOverAValidOneInvalidatesIt) {
     surrounding.setText("xy", 2, 0);
     EXPECT_EQ(surrounding.selectedText(), "xy");
     expectEmptyAndInvalid(fresh, "source");
+}
+
+TEST(SurroundingText, TheTextTakenBeforeAChangeReadsTheNewText) {
+    const struct {
+        const char *what;
+        bool fresh;
+        std::function<void(SurroundingText &)> change;
+        const char *text;
+    } cases[] = {
+        {"set on a new object", true, [](auto &s) { s.setText("xy", 1, 1); }, "xy"},
+        {"set again", false, [](auto &s) { s.setText("xy", 1, 1); }, "xy"},
+        {"deletion", false, [](auto &s) { s.deleteText(0, 1); }, "ac"},
+        {"cursor past the end", false, [](auto &s) { s.setCursor(4, 0); }, ""},
+        {"invalidation", false, [](auto &s) { s.invalidate(); }, ""},
+        {"copy assigned to a new object", true, [](auto &s) { s = make("xy", 0, 0); }, "xy"},
+        {"moved into a new object", true,
+         [](auto &s) {
+             auto source = make("xy", 0, 0);
+             s = std::move(source);
+         },
+         "xy"},
+    };
+    for (const auto &c : cases) {
+        auto surrounding = c.fresh ? SurroundingText() : make("abc", 1, 1);
+        const SurroundingText other;
+        const auto &held = surrounding.text();
+        EXPECT_NE(&held, &other.text()) << c.what;
+        c.change(surrounding);
+        EXPECT_EQ(&held, &surrounding.text()) << c.what;
+        EXPECT_EQ(held, c.text) << c.what;
+    }
 }
 
 TEST(SurroundingText, LogsTextAndPositions) {

@@ -454,7 +454,7 @@ void onMostRecent(InstancePrivate &d, Operation operation) {
 
 } // namespace
 
-const std::string &Instance::inputMethod(InputContext *ic) { return d_->inputMethod(ic); }
+std::string Instance::inputMethod(InputContext *ic) { return d_->inputMethod(ic); }
 
 bool Instance::canTrigger() const { return d_->canTrigger(); }
 

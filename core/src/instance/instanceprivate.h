@@ -132,6 +132,7 @@ public:
     /// The field takes a keyboard layout only: disabled, or a password the configuration keeps
     /// from input methods.
     bool keyboardOnly(InputContext *ic) const;
+    /// The name as `resolve` keeps it.
     const std::string &inputMethod(InputContext *ic);
     const InputMethodEntry *inputMethodEntry(InputContext *ic);
     /// Loads the engine's addon when it is not loaded yet.

@@ -184,9 +184,8 @@ public:
     int state();
     /// The input method of the most recent context, or "".
     std::string currentInputMethod();
-    /// The unique name of the input method that the context types with now, or "". It stays
-    /// valid until the next switch, group change or call for the context: keep a copy for longer.
-    const std::string &inputMethod(InputContext *ic);
+    /// The unique name of the input method that the context types with now, or "".
+    std::string inputMethod(InputContext *ic);
     std::string inputMethodIcon(InputContext *ic);
     std::string inputMethodLabel(InputContext *ic);
 

@@ -5,14 +5,9 @@
 namespace kemro {
 
 // For classes whose private part is made on the first change: most objects of such a class stay
-// blank, and each would otherwise cost an allocation.
-
-/// The private part, or one shared blank private part while there is none.
-template <typename Private>
-const Private &lazyState(const Private *d) {
-    static const Private blank;
-    return d ? *d : blank;
-}
+// blank, and each would otherwise cost an allocation. Such a class reads its blank state without
+// a private part, never from a blank shared between objects, so that every reference it hands
+// out names its own storage.
 
 /// The private part for a change, made if there was none.
 template <typename Private>
