@@ -46,8 +46,11 @@ StandardPathFile openConfigFile(StandardPath::Type type, const std::string &path
 }
 
 RawConfig readConfigFile(StandardPath::Type type, const std::string &path) {
+    return readConfigFile(openConfigFile(type, path));
+}
+
+RawConfig readConfigFile(StandardPathFile file) {
     RawConfig config;
-    auto file = openConfigFile(type, path);
     if (!file.isValid()) {
         return config;
     }

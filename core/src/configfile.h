@@ -20,4 +20,8 @@ StandardPathFile openConfigFile(StandardPath::Type type, const std::string &path
 /// none.
 RawConfig readConfigFile(StandardPath::Type type, const std::string &path);
 
+/// The file that `openConfigFile` opened, read as INI; an empty tree for an invalid file. Throws
+/// as above when it cannot be read.
+RawConfig readConfigFile(StandardPathFile file);
+
 } // namespace kemro

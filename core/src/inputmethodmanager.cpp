@@ -15,6 +15,20 @@
 
 namespace kemro {
 
+namespace {
+
+bool saveProfile(const Profile &profile) {
+    // Kept until the error is reported, as freeing it could change errno.
+    const auto tree = profileTree(profile);
+    if (!safeSaveAsIni(tree, "profile")) {
+        KEMRO_LOG(Error) << "Could not save the input method profile: " << std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 InputMethodManager::InputMethodManager(AddonManager *addonManager)
     : d_(std::make_unique<InputMethodManagerPrivate>(this, addonManager)) {}
 
@@ -52,13 +66,14 @@ bool InputMethodManager::save() {
     if (d_->storedProfile && current == d_->savedProfile) {
         return true;
     }
-    auto profile = d_->profileToSave();
-    if (!safeSaveAsIni(profile, "profile")) {
-        KEMRO_LOG(Error) << "Could not save the input method profile: " << std::strerror(errno);
-        return false;
-    }
     if (d_->storedProfile) {
+        auto profile = d_->profileToSave(current);
+        if (!saveProfile(profile.profile)) {
+            return false;
+        }
         d_->storedProfile = std::move(profile);
+    } else if (!saveProfile(current)) {
+        return false;
     }
     for (const auto &[name, group] : d_->groups) {
         d_->readGroups.insert(name);

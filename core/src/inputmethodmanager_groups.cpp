@@ -48,11 +48,11 @@ void InputMethodManagerPrivate::applyOrder(const std::vector<std::string> &names
 
 void InputMethodManagerPrivate::readProfile(
     const InputMethodManager::BuildGroupCallback &callback) {
-    const auto tree = readConfigFile(StandardPath::Type::PkgConfig, "profile");
-    InputMethodConfig profile;
-    profile.load(tree);
+    auto file = openConfigFile(StandardPath::Type::PkgConfig, "profile");
+    const auto path = file.path();
+    auto stored = readStoredProfile(readConfigFile(std::move(file)), path);
     unusableInputMethods.clear();
-    auto read = groupsFromProfile(profile, [this](const std::string &name) {
+    auto read = groupsFromProfile(stored, [this](const std::string &name) {
         if (hasEntry(name)) {
             return true;
         }
@@ -71,17 +71,13 @@ void InputMethodManagerPrivate::readProfile(
         buildDefaultGroup(callback);
     }
     storedProfile.reset();
-    if (!profile.groups->empty()) {
-        storedProfile = std::move(profile);
+    if (!stored.profile.groups.empty()) {
+        storedProfile = std::move(stored);
     }
     savedProfile = currentProfile();
 }
 
-InputMethodConfig InputMethodManagerPrivate::profileToSave() const {
-    const auto current = currentProfile();
-    if (!storedProfile) {
-        return current;
-    }
+StoredProfile InputMethodManagerPrivate::profileToSave(const Profile &current) const {
     return keepUnusable(
         *storedProfile, current, savedProfile,
         [this](const std::string &name) { return readGroups.contains(name); },

@@ -33,11 +33,12 @@ public:
     void buildDefaultGroup(const InputMethodManager::BuildGroupCallback &callback);
     void buildBuiltInGroup();
     void readProfile(const InputMethodManager::BuildGroupCallback &callback);
-    /// The groups in use and what the stored profile holds that they could not use.
-    InputMethodConfig profileToSave() const;
+    /// `current`, the profile of the groups in use, and what the stored profile holds that they
+    /// could not use. Only with a stored profile.
+    StoredProfile profileToSave(const Profile &current) const;
     bool hasEntry(const std::string &name) const { return entries.contains(name); }
     /// The profile of the groups in use.
-    InputMethodConfig currentProfile() const {
+    Profile currentProfile() const {
         return profileFromGroups(groups, {groupOrder.begin(), groupOrder.end()});
     }
 
@@ -61,9 +62,9 @@ public:
     std::unordered_map<std::string, InputMethodEntry> entries;
     // What the profile holds that this run cannot use is written back with it. The stored
     // profile is the one read or last saved; none when it had no group.
-    std::optional<InputMethodConfig> storedProfile;
+    std::optional<StoredProfile> storedProfile;
     /// The profile of the groups in use when it was read or last saved.
-    InputMethodConfig savedProfile;
+    Profile savedProfile;
     std::unordered_set<std::string> readGroups;
     std::unordered_set<std::string> unusableInputMethods;
     std::int64_t timestamp = 0;

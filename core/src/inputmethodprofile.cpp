@@ -1,169 +1,203 @@
+// Reading and writing the group profile.
+
 #include "inputmethodprofile.h"
 
 #include <algorithm>
+#include <charconv>
 #include <functional>
+#include <span>
 #include <unordered_set>
+#include <utility>
 
 namespace kemro {
 
 namespace {
 
-void addItems(InputMethodGroup &group, const InputMethodGroupConfig &config,
+void addItems(InputMethodGroup &group, std::span<const ProfileItem> items,
               const std::function<bool(const std::string &)> &isKnown) {
-    for (const auto &item : *config.items) {
-        if (!isKnown(*item.name)) {
-            KEMRO_LOG(Warn) << "Group Item " << *item.name << " in group " << group.name()
+    for (const auto &item : items) {
+        if (!isKnown(item.name)) {
+            KEMRO_LOG(Warn) << "Group Item " << item.name << " in group " << group.name()
                             << " is not valid. Removed.";
             continue;
         }
-        group.inputMethodList().emplace_back(*item.name).setLayout(*item.layout);
+        group.inputMethodList().emplace_back(item.name).setLayout(item.layout);
     }
 }
 
-InputMethodGroupConfig groupConfig(const InputMethodGroup &group) {
-    InputMethodGroupConfig config;
-    config.name.setValue(group.name());
-    config.defaultLayout.setValue(group.defaultLayout());
-    config.defaultInputMethod.setValue(group.defaultInputMethod());
-    auto &items = config.items.mutableValue();
-    for (const auto &item : group.inputMethodList()) {
-        auto &itemConfig = items.emplace_back();
-        itemConfig.name.setValue(item.name());
-        itemConfig.layout.setValue(item.layout());
+/// The children of `list` that are named by an index, in the order of the indexes. A list's
+/// reader takes them from 0 up to a gap, and no other child.
+std::vector<std::pair<std::size_t, const RawConfig *>> listed(const RawConfig *list) {
+    std::vector<std::pair<std::size_t, const RawConfig *>> children;
+    if (!list) {
+        return children;
     }
-    return config;
-}
-
-/// `current` with the elements of `stored` that `keep` accepts inserted where they stood: each
-/// after the element of the same name that came before it in `stored`, or first when none did.
-template <typename T, typename Name, typename Keep>
-std::vector<T> mergeInPlace(const std::vector<T> &stored, std::vector<T> current, Name name,
-                            Keep keep) {
-    std::size_t next = 0;
-    for (const auto &element : stored) {
-        if (keep(element)) {
-            current.insert(current.begin() + static_cast<std::ptrdiff_t>(next++), element);
-        } else if (const auto found = std::ranges::find(current, name(element), name);
-                   found != current.end()) {
-            next = std::max(next, static_cast<std::size_t>(found - current.begin()) + 1);
+    list->visitSubItems([&](const RawConfig &child, const std::string &name) {
+        std::size_t index = 0;
+        const auto *end = name.data() + name.size();
+        // Decimal without a leading zero, as the reader names them.
+        if (const auto [last, error] = std::from_chars(name.data(), end, index);
+            error == std::errc() && last == end && name == std::to_string(index)) {
+            children.emplace_back(index, &child);
         }
-    }
-    return current;
+        return true;
+    });
+    std::ranges::sort(children, {}, &std::pair<std::size_t, const RawConfig *>::first);
+    return children;
 }
 
-/// The group in use with the unusable items of its stored copy back in place.
-InputMethodGroupConfig mergeGroup(const InputMethodGroupConfig &stored,
-                                  const InputMethodGroupConfig &current,
-                                  const InputMethodGroupConfig *saved,
-                                  const std::function<bool(const std::string &)> &isUnusable) {
-    const auto name = [](const InputMethodGroupItemConfig &item) -> const std::string & {
-        return *item.name;
-    };
-    auto merged = current;
-    // An input method that came later in this run is in use where the user put it.
-    merged.items.setValue(mergeInPlace(*stored.items, *current.items, name, [&](const auto &item) {
-        return isUnusable(*item.name) &&
-               std::ranges::find(*current.items, *item.name, name) == current.items->end();
-    }));
-    // The rule chose another default while the stored one could not be used; one that the user
-    // picked since wins.
-    if (isUnusable(*stored.defaultInputMethod) &&
-        (!saved || *saved->defaultInputMethod == *current.defaultInputMethod)) {
-        merged.defaultInputMethod.setValue(*stored.defaultInputMethod);
+ProfileItem plainItem(const InputMethodGroupItemConfig &config) {
+    return {*config.name, *config.layout};
+}
+
+ProfileGroup plainGroup(const InputMethodGroupConfig &config) {
+    ProfileGroup group{*config.name, *config.defaultLayout, *config.defaultInputMethod, {}};
+    group.items.reserve(config.items->size());
+    for (const auto &item : *config.items) {
+        group.items.push_back(plainItem(item));
     }
-    return merged;
+    return group;
+}
+
+/// Reads the items of `node` that `group` lacks, those after a gap, and gives the name of the
+/// first, "" when there is none.
+std::string addItemsAfterGap(ProfileGroup &group, const RawConfig &node,
+                             const std::string &section) {
+    const auto nodes = listed(node.get("Items").get());
+    auto next = nodes.begin() + static_cast<std::ptrdiff_t>(group.items.size());
+    if (next == nodes.end()) {
+        return {};
+    }
+    auto first = section + "/Items/" + std::to_string(next->first);
+    InputMethodGroupItemConfig config;
+    for (; next != nodes.end(); ++next) {
+        config.load(*next->second);
+        group.items.push_back(plainItem(config));
+    }
+    return first;
+}
+
+ProfileGroup profileGroup(const InputMethodGroup &group) {
+    ProfileGroup profile{group.name(), group.defaultLayout(), group.defaultInputMethod(), {}};
+    profile.items.reserve(group.inputMethodList().size());
+    for (const auto &item : group.inputMethodList()) {
+        profile.items.push_back({item.name(), item.layout()});
+    }
+    return profile;
 }
 
 } // namespace
 
-InputMethodConfig keepUnusable(const InputMethodConfig &stored, const InputMethodConfig &current,
-                               const InputMethodConfig &saved,
-                               const std::function<bool(const std::string &)> &wasRead,
-                               const std::function<bool(const std::string &)> &isUnusable) {
-    std::unordered_map<std::string, const InputMethodGroupConfig *> inUse;
-    for (const auto &group : *current.groups) {
-        inUse.emplace(*group.name, &group);
+StoredProfile readStoredProfile(const RawConfig &tree, const std::string &file) {
+    InputMethodConfig config;
+    config.load(tree);
+    StoredProfile stored;
+    auto &groups = stored.profile.groups;
+    for (const auto &group : *config.groups) {
+        groups.push_back(plainGroup(group));
+        stored.itemsRead.push_back(group.items->size());
     }
-    std::unordered_map<std::string, const InputMethodGroupConfig *> savedGroups;
-    for (const auto &group : *saved.groups) {
-        savedGroups.emplace(*group.name, &group);
-    }
-    InputMethodConfig merged;
-    auto &groups = merged.groups.mutableValue();
-    std::unordered_set<std::string> written;
-    std::unordered_set<std::string> keptGroups;
-    std::vector<std::string> storedNames;
-    for (const auto &group : *stored.groups) {
-        const auto &name = *group.name;
-        storedNames.push_back(name);
-        if (const auto found = inUse.find(name); found != inUse.end()) {
-            if (written.insert(name).second) {
-                const auto savedGroup = savedGroups.find(name);
-                groups.push_back(mergeGroup(
-                    group, *found->second,
-                    savedGroup == savedGroups.end() ? nullptr : savedGroup->second, isUnusable));
+    stored.groupsRead = groups.size();
+    stored.profile.groupOrder = *config.groupOrder;
+
+    std::string firstAfterGap;
+    const auto groupNodes = listed(tree.get("Groups").get());
+    InputMethodGroupConfig groupConfig;
+    for (std::size_t g = 0; g < groupNodes.size(); ++g) {
+        const auto &[index, node] = groupNodes[g];
+        const auto section = "Groups/" + std::to_string(index);
+        if (g >= stored.groupsRead) {
+            if (firstAfterGap.empty()) {
+                firstAfterGap = section;
             }
-        } else if (!wasRead(name)) {
-            groups.push_back(group);
-            keptGroups.insert(name);
+            groupConfig.load(*node);
+            groups.push_back(plainGroup(groupConfig));
+        }
+        auto first = addItemsAfterGap(groups[g], *node, section);
+        if (firstAfterGap.empty()) {
+            firstAfterGap = std::move(first);
         }
     }
-    for (const auto &group : *current.groups) {
-        if (!written.contains(*group.name)) {
-            groups.push_back(group);
-        }
+    if (!firstAfterGap.empty()) {
+        KEMRO_LOG(Warn) << "Section " << firstAfterGap << " of " << file
+                        << " follows a gap in the numbering and is not read, nor is any other "
+                           "section after a gap. Kept.";
     }
-    const auto &storedOrder = stored.groupOrder->empty() ? storedNames : *stored.groupOrder;
-    merged.groupOrder.setValue(mergeInPlace(
-        storedOrder, *current.groupOrder, std::identity(), [&](const std::string &name) {
-            return keptGroups.contains(name) && !inUse.contains(name);
-        }));
-    return merged;
+    return stored;
 }
 
-ProfileGroups groupsFromProfile(const InputMethodConfig &profile,
+ProfileGroups groupsFromProfile(const StoredProfile &profile,
                                 const std::function<bool(const std::string &)> &isKnown) {
     ProfileGroups result;
     std::vector<std::string> namesSeen;
-    for (const auto &config : *profile.groups) {
-        const auto &name = *config.name;
-        if (name.empty() || config.defaultLayout->empty()) {
+    for (std::size_t g = 0; g < profile.groupsRead; ++g) {
+        const auto &stored = profile.profile.groups[g];
+        if (!isReadable(stored)) {
             continue;
         }
+        const auto &name = stored.name;
         auto &group = result.groups.try_emplace(name, name).first->second;
         namesSeen.push_back(name);
-        group.setDefaultLayout(*config.defaultLayout);
-        addItems(group, config, isKnown);
+        group.setDefaultLayout(stored.defaultLayout);
+        addItems(group, std::span(stored.items).first(profile.itemsRead[g]), isKnown);
         if (group.inputMethodList().empty()) {
             KEMRO_LOG(Warn) << "Group " << name << " is empty. Removed.";
             result.groups.erase(name);
             continue;
         }
-        group.setDefaultInputMethod(*config.defaultInputMethod);
+        group.setDefaultInputMethod(stored.defaultInputMethod);
     }
-    result.order = profile.groupOrder->empty() ? std::move(namesSeen) : *profile.groupOrder;
+    const auto &order = profile.profile.groupOrder;
+    result.order = order.empty() ? std::move(namesSeen) : order;
     return result;
 }
 
-InputMethodConfig profileFromGroups(const InputMethodGroupMap &groups,
-                                    const std::vector<std::string> &order) {
-    InputMethodConfig profile;
-    profile.groupOrder.setValue(order);
-    auto &configs = profile.groups.mutableValue();
-    std::unordered_set<std::string> written;
+Profile profileFromGroups(const InputMethodGroupMap &groups,
+                          const std::vector<std::string> &order) {
+    Profile profile;
+    profile.groupOrder = order;
+    profile.groups.reserve(groups.size());
+    std::unordered_set<std::string_view> written;
     for (const auto &name : order) {
         if (const auto found = groups.find(name);
-            found != groups.end() && written.insert(name).second) {
-            configs.push_back(groupConfig(found->second));
+            found != groups.end() && written.insert(found->first).second) {
+            profile.groups.push_back(profileGroup(found->second));
         }
     }
     // A group that the order misses would otherwise be lost with the next save.
     for (const auto &[name, group] : groups) {
         if (!written.contains(name)) {
-            configs.push_back(groupConfig(group));
+            profile.groups.push_back(profileGroup(group));
         }
     }
     return profile;
+}
+
+RawConfig profileTree(const Profile &profile) {
+    RawConfig tree;
+    // One configuration of each class lays out all sections of its kind, with their comments,
+    // as saving one whole InputMethodConfig would.
+    InputMethodConfig top;
+    top.groupOrder.setValue(profile.groupOrder);
+    top.save(tree);
+    const auto groups = tree.get("Groups", true);
+    InputMethodGroupConfig groupConfig;
+    InputMethodGroupItemConfig itemConfig;
+    for (std::size_t g = 0; g < profile.groups.size(); ++g) {
+        const auto &group = profile.groups[g];
+        const auto groupNode = groups->get(std::to_string(g), true);
+        groupConfig.name.setValue(group.name);
+        groupConfig.defaultLayout.setValue(group.defaultLayout);
+        groupConfig.defaultInputMethod.setValue(group.defaultInputMethod);
+        groupConfig.save(*groupNode);
+        const auto items = groupNode->get("Items", true);
+        for (std::size_t i = 0; i < group.items.size(); ++i) {
+            itemConfig.name.setValue(group.items[i].name);
+            itemConfig.layout.setValue(group.items[i].layout);
+            itemConfig.save(*items->get(std::to_string(i), true));
+        }
+    }
+    return tree;
 }
 
 } // namespace kemro

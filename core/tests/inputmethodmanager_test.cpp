@@ -324,6 +324,46 @@ TEST_F(InputMethodManager, ADefaultInputMethodThatIsMissingStaysUntilTheUserPick
     EXPECT_THAT(savedProfile(), testing::HasSubstr("Name=gone\n"));
 }
 
+TEST_F(InputMethodManager, SectionsAfterAGapAreNotOfferedButSavedAfterTheOthers) {
+    const auto path = test::globalHome() / ".config/kemro5/profile";
+    const auto warning = [&](const std::string &section) {
+        return "Section " + section + " of " + path +
+               " follows a gap in the numbering and is not read, nor is any other section after "
+               "a gap. Kept.";
+    };
+    writeProfile("[Groups/0]\nName=A\nDefault Layout=us\n[Groups/0/Items/0]\nName=keyboard-us\n"
+                 "[Groups/0/Items/2]\nName=mozc\n"
+                 "[Groups/2]\nName=B\nDefault Layout=us\n[Groups/2/Items/0]\nName=pinyin\n");
+    auto *manager = &load();
+    EXPECT_THAT(manager->groups(), ElementsAre("A"));
+    EXPECT_EQ(groupText(manager->currentGroup()), "A[us]:keyboard-us,(keyboard-us)");
+    EXPECT_EQ(messages(), warning("Groups/0/Items/2"));
+    const auto asWritten = savedProfile();
+    ASSERT_TRUE(manager->save());
+    EXPECT_EQ(savedProfile(), asWritten);
+
+    auto group = manager->currentGroup();
+    group.inputMethodList().emplace_back("keyboard-de");
+    manager->setGroup(group);
+    ASSERT_TRUE(manager->save());
+    manager = &load();
+    EXPECT_THAT(manager->groups(), ElementsAre("A", "B"));
+    EXPECT_EQ(groupText(manager->currentGroup()),
+              "A[us]:keyboard-us,keyboard-de,mozc,(keyboard-de)");
+    EXPECT_EQ(messages(), "");
+
+    // With nothing before the gap the default group is offered, and the save keeps the rest, in
+    // the order of the file, which has it first.
+    writeProfile("[Groups/1]\nName=B\nDefault Layout=us\n[Groups/1/Items/0]\nName=pinyin\n");
+    manager = &load();
+    EXPECT_EQ(messages(),
+              warning("Groups/1") +
+                  "\nNo valid input method group in configuration. Building a default one");
+    manager->addEmptyGroup("C");
+    ASSERT_TRUE(manager->save());
+    EXPECT_THAT(load().groups(), ElementsAre("B", "Default"));
+}
+
 TEST_F(InputMethodManager, AFailedSaveKeepsTheOldProfile) {
     writeProfile(golden("profile"));
     auto &manager = load();

@@ -9,6 +9,8 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <functional>
 #include <set>
 
 namespace kemro {
@@ -37,13 +39,17 @@ std::string outline(const ProfileGroups &profile) {
     return text;
 }
 
+StoredProfile storedOf(std::string_view text) {
+    return readStoredProfile(test::fromIni(text), "profile");
+}
+
 ProfileGroups fromText(std::string_view text) {
-    InputMethodConfig profile;
-    profile.load(test::fromIni(text));
     const std::set<std::string> known{"keyboard-us", "keyboard-de", "pinyin", "mozc"};
-    return groupsFromProfile(profile,
+    return groupsFromProfile(storedOf(text),
                              [&](const std::string &name) { return known.contains(name); });
 }
+
+std::string textOf(const Profile &profile) { return test::toIni(profileTree(profile)).value(); }
 
 InputMethodGroupMap sampleGroups() {
     InputMethodGroupMap groups;
@@ -67,19 +73,14 @@ TEST(InputMethodProfile, RoundTripsThroughTheGoldenFile) {
     const auto &home = test::globalHome();
     const auto groups = sampleGroups();
     const std::vector<std::string> order{"Asian", "Latin"};
-    ASSERT_TRUE(safeSaveAsIni(profileFromGroups(groups, order), "profile"));
+    ASSERT_TRUE(safeSaveAsIni(profileTree(profileFromGroups(groups, order)), "profile"));
     const auto saved = home.read(".config/kemro5/profile");
     EXPECT_EQ(saved, golden("profile"));
 
     const auto read = fromText(saved);
     EXPECT_EQ(outline(read), "Asian[us]:keyboard-us/,pinyin/,mozc/jp,(mozc) "
                              "Latin[us]:keyboard-us/,keyboard-de/de,(keyboard-de) ");
-    EXPECT_EQ(test::toIni([&] {
-                  RawConfig tree;
-                  profileFromGroups(read.groups, read.order).save(tree);
-                  return tree;
-              }()),
-              saved);
+    EXPECT_EQ(textOf(profileFromGroups(read.groups, read.order)), saved);
 }
 
 TEST(InputMethodProfile, DropsWhatIsNotUsable) {
@@ -118,7 +119,9 @@ TEST(InputMethodProfile, DropsWhatIsNotUsable) {
          "[Groups/1]\nName=A\nDefault Layout=de\nDefaultIM=pinyin\n"
          "[Groups/1/Items/0]\nName=pinyin\n",
          "A[de]:keyboard-us/,pinyin/,(pinyin) A[de]:keyboard-us/,pinyin/,(pinyin) ", ""},
-        {"a gap ends a list", "[Groups/1]\nName=A\nDefault Layout=us\n", "", ""},
+        {"a gap ends a list", "[Groups/1]\nName=A\nDefault Layout=us\n", "",
+         "Section Groups/1 of profile follows a gap in the numbering and is not read, nor is any "
+         "other section after a gap. Kept."},
         {"damaged text", "\x01\n[Groups/0\nName=\xff\n[GroupOrder]\n0\n", "", ""},
     };
     for (const auto &[name, text, groups, log] : cases) {
@@ -129,24 +132,24 @@ TEST(InputMethodProfile, DropsWhatIsNotUsable) {
 }
 
 /// "name[layout]:item,item,(default) " for each group in file order, then "|" and the order.
-std::string outline(const InputMethodConfig &profile) {
+std::string outline(const Profile &profile) {
     std::string text;
-    for (const auto &group : *profile.groups) {
-        text += *group.name + "[" + *group.defaultLayout + "]:";
-        for (const auto &item : *group.items) {
-            text += *item.name + ",";
+    for (const auto &group : profile.groups) {
+        text += group.name + "[" + group.defaultLayout + "]:";
+        for (const auto &item : group.items) {
+            text += item.name + ",";
         }
-        text += "(" + *group.defaultInputMethod + ") ";
+        text += "(" + group.defaultInputMethod + ") ";
     }
     text += "|";
-    for (const auto &name : *profile.groupOrder) {
+    for (const auto &name : profile.groupOrder) {
         text += " " + name;
     }
     return text;
 }
 
 /// Groups in the compact form "A:item,item;B:item", each with layout us and no default.
-InputMethodConfig profileOf(std::string_view groups, std::string_view order) {
+StoredProfile profileOf(std::string_view groups, std::string_view order) {
     std::string text;
     int index = 0;
     for (const auto &group : stringutils::split(groups, ";")) {
@@ -163,9 +166,7 @@ InputMethodConfig profileOf(std::string_view groups, std::string_view order) {
     for (const auto &name : stringutils::split(order, ",")) {
         text += std::to_string(index++) + "=" + name + "\n";
     }
-    InputMethodConfig profile;
-    profile.load(test::fromIni(text));
-    return profile;
+    return storedOf(text);
 }
 
 TEST(InputMethodProfile, KeepsWhatCouldNotBeUsedInItsPlace) {
@@ -190,39 +191,177 @@ TEST(InputMethodProfile, KeepsWhatCouldNotBeUsedInItsPlace) {
     };
     const std::set<std::string> read{"A", "B"};
     for (const auto &[name, stored, storedOrder, inUse, order, merged] : cases) {
-        const auto current = profileOf(inUse, order);
+        const auto current = profileOf(inUse, order).profile;
         const auto profile = keepUnusable(
             profileOf(stored, storedOrder), current, current,
             [&](const std::string &group) { return read.contains(group); },
             [](const std::string &inputMethod) { return inputMethod.starts_with("gone"); });
-        EXPECT_EQ(outline(profile), merged) << name;
+        EXPECT_EQ(outline(profile.profile), merged) << name;
+    }
+}
+
+/// A profile of the groups G0, G1, ..., each of the given number of items, a third of them
+/// missing, and its outline once the last group is made current.
+std::pair<std::string, std::string> longProfile(int groups, int items) {
+    std::string text;
+    std::string outline;
+    for (int g = 0; g < groups; ++g) {
+        const auto section = "[Groups/" + std::to_string(g);
+        text += section + "]\nName=G" + std::to_string(g) + "\nDefault Layout=us\n";
+        outline += "G" + std::to_string(g) + "[us]:";
+        for (int i = 0; i < items; ++i) {
+            const auto name = (i % 3 == 1 ? "gone" : "im") + std::to_string(i);
+            text += section + "/Items/" + std::to_string(i) + "]\nName=" + name + "\n";
+            outline += name + ",";
+        }
+        outline += "(im2) ";
+    }
+    outline += "| G" + std::to_string(groups - 1);
+    for (int g = 0; g + 1 < groups; ++g) {
+        outline += " G" + std::to_string(g);
+    }
+    return {text, outline};
+}
+
+/// The outline of what a run saves from the profile in `text` after `change`, in which every
+/// input method is there but those whose names begin with "gone". A second save in the same run
+/// must write the same.
+std::string savedAfter(std::string_view text, const std::function<void(ProfileGroups &)> &change) {
+    const auto stored = storedOf(text);
+    std::set<std::string> unusable;
+    auto read = groupsFromProfile(stored, [&](const std::string &name) {
+        if (name.starts_with("gone")) {
+            unusable.insert(name);
+            return false;
+        }
+        return true;
+    });
+    std::set<std::string> readGroups;
+    for (const auto &[name, group] : read.groups) {
+        readGroups.insert(name);
+    }
+    const auto saved = profileFromGroups(read.groups, read.order);
+    change(read);
+    const auto current = profileFromGroups(read.groups, read.order);
+    const auto merge = [&](const StoredProfile &from) {
+        return keepUnusable(
+            from, current, saved,
+            [&](const std::string &name) { return readGroups.contains(name); },
+            [&](const std::string &name) { return unusable.contains(name); });
+    };
+    const auto first = merge(stored);
+    const auto again = outline(merge(first).profile);
+    const auto once = outline(first.profile);
+    return again == once ? once : once + " then " + again;
+}
+
+/// "" when the texts are equal, else where they part, briefly: a long one would flood the log.
+std::string difference(const std::string &text, const std::string &expected) {
+    if (text == expected) {
+        return {};
+    }
+    const auto at = std::ranges::mismatch(text, expected).in1 - text.begin();
+    const auto start = at < 40 ? 0 : at - 40;
+    return "at " + std::to_string(at) + ": \"" + text.substr(start, 120) + "\" instead of \"" +
+           expected.substr(start, 120) + "\"";
+}
+
+/// The log lines but those of items that are not valid.
+std::string warnings(const test::LogCapture &capture) {
+    std::vector<std::string> lines;
+    for (auto &line : stringutils::split(capture.messages(), "\n")) {
+        if (!line.starts_with("Group Item ")) {
+            lines.push_back(line);
+        }
+    }
+    return stringutils::join(lines.begin(), lines.end(), "\n");
+}
+
+TEST(InputMethodProfile, KeepsWhatTheUserWroteWhateverItsShape) {
+    const auto [longText, longOutline] = longProfile(2, 10000);
+    const auto [manyText, manyOutline] = longProfile(2000, 3);
+    const auto makeCurrent = [](const char *group) {
+        return [group](ProfileGroups &read) {
+            std::erase(read.order, group);
+            read.order.insert(read.order.begin(), group);
+        };
+    };
+    const struct {
+        const char *name;
+        std::string text;
+        std::function<void(ProfileGroups &)> change;
+        std::string saved;
+        const char *log;
+    } cases[] = {
+        {"20,000 items", longText, makeCurrent("G1"), longOutline, ""},
+        {"2,000 groups", manyText, makeCurrent("G1999"), manyOutline, ""},
+        {"a group name written twice",
+         "[Groups/0]\nName=A\nDefault Layout=us\n[Groups/0/Items/0]\nName=keyboard-us\n"
+         "[Groups/0/Items/1]\nName=gone1\n"
+         "[Groups/1]\nName=B\nDefault Layout=us\n[Groups/1/Items/0]\nName=pinyin\n"
+         "[Groups/2]\nName=A\nDefault Layout=us\n[Groups/2/Items/0]\nName=gone2\n"
+         "[Groups/2/Items/1]\nName=mozc\n[Groups/2/Items/2]\nName=gone3\n",
+         [](ProfileGroups &read) {
+             read.groups.at("A").inputMethodList().emplace_back("keyboard-de");
+         },
+         "A[us]:keyboard-us,gone1,gone2,mozc,gone3,keyboard-de,(mozc) "
+         "B[us]:pinyin,(pinyin) | A B A",
+         ""},
+        {"sections after gaps",
+         "[Groups/0]\nName=A\nDefault Layout=us\n[Groups/0/Items/0]\nName=keyboard-us\n"
+         "[Groups/0/Items/1]\nName=gone\n[Groups/0/Items/3]\nName=mozc\n"
+         "[Groups/0/Items/5]\nName=pinyin\n"
+         "[Groups/1]\nName=B\nDefault Layout=us\n[Groups/1/Items/0]\nName=pinyin\n"
+         "[Groups/4]\nName=D\nDefault Layout=us\n[Groups/4/Items/0]\nName=keyboard-us\n"
+         "[Groups/3]\nName=C\nDefault Layout=us\n[Groups/3/Items/0]\nName=keyboard-us\n"
+         "[Groups/3/Items/2]\nName=keyboard-de\n",
+         [](ProfileGroups &read) {
+             read.groups.at("A").inputMethodList().emplace_back("keyboard-de");
+         },
+         "A[us]:keyboard-us,gone,keyboard-de,mozc,pinyin,(keyboard-us) B[us]:pinyin,(pinyin) "
+         "C[us]:keyboard-us,keyboard-de,() D[us]:keyboard-us,() | A B C D",
+         "Section Groups/0/Items/3 of profile follows a gap in the numbering and is not read, nor "
+         "is any other section after a gap. Kept."},
+        {"an item listed twice",
+         "[Groups/0]\nName=A\nDefault Layout=us\n[Groups/0/Items/0]\nName=keyboard-us\n"
+         "[Groups/0/Items/1]\nName=gone1\n[Groups/0/Items/2]\nName=mozc\n"
+         "[Groups/0/Items/3]\nName=keyboard-us\n[Groups/0/Items/4]\nName=gone2\n"
+         "[Groups/1]\nName=B\nDefault Layout=us\n[Groups/1/Items/0]\nName=pinyin\n",
+         makeCurrent("B"),
+         "A[us]:keyboard-us,gone1,mozc,keyboard-us,gone2,(mozc) B[us]:pinyin,(pinyin) | B A", ""},
+    };
+    for (const auto &[name, text, change, saved, log] : cases) {
+        const test::LogCapture capture;
+        EXPECT_EQ(difference(savedAfter(text, change), saved), "") << name;
+        EXPECT_EQ(warnings(capture), log) << name;
     }
 }
 
 TEST(InputMethodProfile, KeepsADefaultInputMethodThatCouldNotBeUsed) {
     auto stored = profileOf("A:keyboard-us,gone", "A");
-    stored.groups.mutableValue()[0].defaultInputMethod.setValue("gone");
-    auto inUse = profileOf("A:keyboard-us", "A");
-    inUse.groups.mutableValue()[0].defaultInputMethod.setValue("keyboard-us");
-    const auto merge = [&](const InputMethodConfig &saved) {
+    stored.profile.groups[0].defaultInputMethod = "gone";
+    auto inUse = profileOf("A:keyboard-us", "A").profile;
+    inUse.groups[0].defaultInputMethod = "keyboard-us";
+    const auto merge = [&](const Profile &saved) {
         return outline(keepUnusable(
-            stored, inUse, saved, [](const std::string &) { return true; },
-            [](const std::string &inputMethod) { return inputMethod == "gone"; }));
+                           stored, inUse, saved, [](const std::string &) { return true; },
+                           [](const std::string &inputMethod) { return inputMethod == "gone"; })
+                           .profile);
     };
     EXPECT_EQ(merge(inUse), "A[us]:keyboard-us,gone,(gone) | A");
     // The user picked the default in use since it was read.
     auto read = inUse;
-    read.groups.mutableValue()[0].defaultInputMethod.setValue("");
+    read.groups[0].defaultInputMethod = "";
     EXPECT_EQ(merge(read), "A[us]:keyboard-us,gone,(keyboard-us) | A");
 }
 
 TEST(InputMethodProfile, WritesEveryGroupOnceEvenWhenTheOrderMissesIt) {
     const auto groups = sampleGroups();
     const auto profile = profileFromGroups(groups, {"Latin", "Latin"});
-    ASSERT_EQ(profile.groups->size(), 2u);
-    EXPECT_EQ(*(*profile.groups)[0].name, "Latin");
-    EXPECT_EQ(*(*profile.groups)[1].name, "Asian");
-    EXPECT_EQ(*profile.groupOrder, (std::vector<std::string>{"Latin", "Latin"}));
+    ASSERT_EQ(profile.groups.size(), 2u);
+    EXPECT_EQ(profile.groups[0].name, "Latin");
+    EXPECT_EQ(profile.groups[1].name, "Asian");
+    EXPECT_EQ(profile.groupOrder, (std::vector<std::string>{"Latin", "Latin"}));
 }
 
 TEST(InputMethodProfile, IsNeverTornByAProcessThatIsKilledWhileSaving) {
@@ -231,13 +370,11 @@ TEST(InputMethodProfile, IsNeverTornByAProcessThatIsKilledWhileSaving) {
     for (int i = 0; i < 40; ++i) {
         groups.at("Asian").inputMethodList().emplace_back("pinyin").setLayout(std::string(60, 'x'));
     }
-    const InputMethodConfig versions[] = {profileFromGroups(groups, {"Asian", "Latin"}),
-                                          profileFromGroups(groups, {"Latin", "Asian"})};
+    const RawConfig versions[] = {profileTree(profileFromGroups(groups, {"Asian", "Latin"})),
+                                  profileTree(profileFromGroups(groups, {"Latin", "Asian"}))};
     std::vector<std::string> whole;
     for (const auto &version : versions) {
-        RawConfig tree;
-        version.save(tree);
-        whole.push_back(test::toIni(tree).value());
+        whole.push_back(test::toIni(version).value());
     }
     const auto problem =
         test::killWhileSaving([&](int i) { return safeSaveAsIni(versions[i % 2], "profile"); },
