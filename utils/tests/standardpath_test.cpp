@@ -15,6 +15,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <system_error>
 
 namespace kemro {
@@ -481,6 +482,64 @@ TEST_F(StandardPathFiles, SafeSaveReplacesWhatALinkPointsTo) {
     EXPECT_THAT(dir.list("user"), ElementsAre("dangling", "linked", "lost"));
 }
 
+TEST_F(StandardPathFiles, SafeSaveKeepsTheModeOfWhatItReplacesThroughLinks) {
+    const mode_t previous = umask(027);
+    paths.syncUmask();
+    umask(previous);
+    const auto file = [&](const char *name, mode_t mode) {
+        chmod(dir.write(name, "old").c_str(), mode);
+    };
+    const auto link = [&](const std::string &target, const char *name) {
+        create_symlink(target, dir / name);
+    };
+    const struct {
+        const char *what;
+        std::function<void()> prepare;
+        const char *holder;
+        mode_t mode;
+        Paths links;
+    } cases[] = {
+        {"a read-only file", [&] { file("user/f", 0444); }, "user/f", 0444, {}},
+        {"a link to a read-only file",
+         [&] {
+             file("repo/f", 0444);
+             link("../repo/f", "user/f");
+         },
+         "repo/f",
+         0444,
+         {"user/f"}},
+        {"a chain of links",
+         [&] {
+             file("repo/f", 0604);
+             link("f", "repo/g");
+             link(dir / "repo/g", "user/f");
+         },
+         "repo/f",
+         0604,
+         {"user/f", "repo/g"}},
+        {"a link to a new file",
+         [&] {
+             create_directories(dir / "repo");
+             link("../repo/f", "user/f");
+         },
+         "repo/f",
+         0640,
+         {"user/f"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        dir.clear();
+        create_directories(dir / "user");
+        c.prepare();
+        EXPECT_TRUE(paths.safeSave(Config, "f", writeNew));
+        EXPECT_EQ(dir.read(c.holder), "new");
+        EXPECT_EQ(permissionsOf(dir / c.holder), c.mode);
+        for (const auto &name : c.links) {
+            EXPECT_TRUE(fs::islnk(dir / name)) << name;
+        }
+    }
+}
+
 TEST_F(StandardPathFiles, SafeSaveTakesNamesUpToTheLengthLimit) {
     const std::string name(pathconf(dir.path().c_str(), _PC_NAME_MAX), 'n');
     EXPECT_TRUE(paths.safeSave(Config, name, writeNew));
@@ -499,13 +558,21 @@ TEST_F(StandardPathFiles, SafeSaveRemovesWhatSaversThatNoLongerRunLeftBehind) {
     const auto tempOf = [](const char *name, pid_t pid) {
         return std::string(name) + "_" + std::to_string(pid) + "_99999";
     };
-    const Paths kept = {"f", tempOf("f", getpid()), tempOf("g", gone), "f_x_3",
-                        "f_" + std::to_string(gone)};
+    // A name is cut for its temporary files only where the whole would pass the length limit.
+    const std::string full = "inputsources";
+    const auto ofFullLength = [&](pid_t pid) {
+        const auto middle = "_" + std::to_string(pid) + "_";
+        return full.substr(0, 1) + middle + std::string(full.size() - 1 - middle.size(), '9');
+    };
+    const Paths kept = {
+        "f",  tempOf("f", getpid()), tempOf("g", gone), "f_x_3", "f_" + std::to_string(gone),
+        full, ofFullLength(gone)};
     for (const auto &name : kept) {
         dir.write("user/" + name);
     }
     dir.write("user/" + tempOf("f", gone));
     EXPECT_TRUE(paths.safeSave(Config, "f", writeNew));
+    EXPECT_TRUE(paths.safeSave(Config, full, writeNew));
     EXPECT_THAT(dir.list("user"), testing::UnorderedElementsAreArray(kept));
 }
 
