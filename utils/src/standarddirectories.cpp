@@ -3,13 +3,16 @@
 #include <kemro/internal/environment.h>
 
 #include <kemro/utils/fs.h>
+#include <kemro/utils/log.h>
 #include <kemro/utils/stringutils.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <stdexcept>
+#include <system_error>
 
 namespace kemro {
 namespace {
@@ -52,16 +55,40 @@ std::string defaultPath(const char *variable, const std::string &fallback) {
     return joinPath(home, fallback);
 }
 
-/// A cleaned list without duplicates that ends with `builtIn`, if given. An empty variable is an
-/// empty list.
-Paths defaultPaths(const char *variable, Paths fallback, std::string builtIn = {}) {
+/// The working directory when the lists are made; empty when it cannot be told, as when it was
+/// removed.
+std::string workingDirectory() {
+    std::error_code error;
+    auto path = std::filesystem::current_path(error);
+    return error ? "" : path.string();
+}
+
+/// A directory of a list, cleaned. A relative one lies in the working directory of the moment
+/// the lists are made, so that every later listing and opening agrees on where it is; empty when
+/// that directory cannot be told.
+std::string listedDirectory(const std::string &entry, const std::string &working) {
+    if (entry.empty() || entry.starts_with('/')) {
+        return fs::cleanPath(entry);
+    }
+    if (working.empty()) {
+        KEMRO_LOG(Warn) << "Left out the relative directory " << entry
+                        << ": the working directory is unknown.";
+        return {};
+    }
+    return fs::cleanPath(joinPath(working, entry));
+}
+
+/// A cleaned list of absolute directories without duplicates that ends with `builtIn`, if given.
+/// An empty variable is an empty list.
+Paths defaultPaths(const std::string &working, const char *variable, Paths fallback,
+                   std::string builtIn = {}) {
     const char *value = valueOf(variable);
     auto candidates = value ? stringutils::split(value, ":") : std::move(fallback);
     candidates.push_back(std::move(builtIn));
 
     Paths paths;
     for (const auto &candidate : candidates) {
-        auto path = fs::cleanPath(candidate);
+        auto path = listedDirectory(candidate, working);
         if (!path.empty() && std::ranges::find(paths, path) == paths.end()) {
             paths.push_back(std::move(path));
         }
@@ -70,9 +97,9 @@ Paths defaultPaths(const char *variable, Paths fallback, std::string builtIn = {
 }
 
 /// The package's subdirectories of `base`, unless its own variables say otherwise.
-Directories packageDirectories(const std::string &packageName, const Directories &base,
-                               const char *homeVariable, const char *dirsVariable,
-                               std::string builtIn = {}) {
+Directories packageDirectories(const std::string &working, const std::string &packageName,
+                               const Directories &base, const char *homeVariable,
+                               const char *dirsVariable, std::string builtIn = {}) {
     if (packageName != frameworkPackage) {
         homeVariable = dirsVariable = nullptr;
     }
@@ -81,7 +108,7 @@ Directories packageDirectories(const std::string &packageName, const Directories
         system.push_back(joinPath(directory, packageName));
     }
     return {defaultPath(homeVariable, joinPath(base.user, packageName)),
-            defaultPaths(dirsVariable, std::move(system), std::move(builtIn))};
+            defaultPaths(working, dirsVariable, std::move(system), std::move(builtIn))};
 }
 
 bool isPrivateDirectory(const struct stat &status) {
@@ -124,19 +151,22 @@ DirectoriesByType resolveDirectories(const std::string &packageName,
     };
 
     using Type = StandardPath::Type;
+    const auto working = workingDirectory();
     DirectoriesByType all;
     all[Type::Config].user = defaultPath("XDG_CONFIG_HOME", ".config");
-    all[Type::Config].system = defaultPaths("XDG_CONFIG_DIRS", {"/etc/xdg"});
-    all[Type::PkgConfig] = packageDirectories(packageName, all[Type::Config], "KEMRO_CONFIG_HOME",
-                                              "KEMRO_CONFIG_DIRS");
+    all[Type::Config].system = defaultPaths(working, "XDG_CONFIG_DIRS", {"/etc/xdg"});
+    all[Type::PkgConfig] = packageDirectories(working, packageName, all[Type::Config],
+                                              "KEMRO_CONFIG_HOME", "KEMRO_CONFIG_DIRS");
     all[Type::Data].user = defaultPath("XDG_DATA_HOME", ".local/share");
-    all[Type::Data].system =
-        defaultPaths("XDG_DATA_DIRS", {"/usr/local/share", "/usr/share"}, builtIn("datadir"));
-    all[Type::PkgData] = packageDirectories(packageName, all[Type::Data], "KEMRO_DATA_HOME",
-                                            "KEMRO_DATA_DIRS", builtIn("pkgdatadir"));
+    all[Type::Data].system = defaultPaths(working, "XDG_DATA_DIRS",
+                                          {"/usr/local/share", "/usr/share"}, builtIn("datadir"));
+    all[Type::PkgData] =
+        packageDirectories(working, packageName, all[Type::Data], "KEMRO_DATA_HOME",
+                           "KEMRO_DATA_DIRS", builtIn("pkgdatadir"));
     all[Type::Cache].user = defaultPath("XDG_CACHE_HOME", ".cache");
     all[Type::Runtime].user = runtimeDirectory();
-    all[Type::Addon].system = defaultPaths("KEMRO_ADDON_DIRS", {builtInDirectory("addondir")});
+    all[Type::Addon].system =
+        defaultPaths(working, "KEMRO_ADDON_DIRS", {builtInDirectory("addondir")});
     return all;
 }
 

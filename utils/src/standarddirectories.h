@@ -21,7 +21,8 @@ using DirectoriesByType = std::map<StandardPath::Type, Directories>;
 /// The directory of the install location for a key, or null.
 const char *builtInDirectory(std::string_view key);
 
-/// The directories of every type, as the environment describes them now.
+/// The directories of every type, as the environment describes them now. The system
+/// directories are absolute: relative ones in the environment lie in the working directory.
 DirectoriesByType resolveDirectories(const std::string &packageName,
                                      const StandardPath::BuiltInPathMap &builtInPaths,
                                      bool skipBuiltInPath);

@@ -1,8 +1,8 @@
 #include <kemro/utils/standardpath.h>
 
-#include "savefile.h"
 #include "standarddirectories.h"
 
+#include <kemro/internal/atomicsave.h>
 #include <kemro/internal/environment.h>
 
 #include <kemro/utils/fs.h>
@@ -164,12 +164,7 @@ bool StandardPath::skipBuiltInPath() const { return d_->skipBuiltInPath; }
 
 bool StandardPath::skipUserPath() const { return d_->skipUserPath; }
 
-void StandardPath::syncUmask() const {
-    // The only way to read the mask is to replace it.
-    const mode_t mask = umask(022);
-    umask(mask);
-    d_->umask = mask;
-}
+void StandardPath::syncUmask() const { d_->umask = atomicsave::currentUmask(); }
 
 void StandardPath::scanDirectories(Type type, const DirectoryCallback &callback) const {
     if (const auto user = userDirectory(type);
@@ -296,44 +291,27 @@ StandardPathTempFile StandardPath::openUserTemp(Type type, const std::string &pa
     if (userFile.empty()) {
         return {};
     }
-    auto finalPath = saveTarget(userFile);
-    if (!makeParentDirectory(finalPath)) {
+    auto temp = atomicsave::begin(userFile);
+    if (temp.fd < 0) {
         return {};
     }
-    removeStaleTemps(finalPath);
-    auto tempPath = tempPathFor(finalPath);
-    auto fd = createTemp(tempPath);
-    if (!fd.isValid()) {
-        return {};
-    }
-    return {std::move(fd), std::move(finalPath), std::move(tempPath)};
+    return {UnixFD::own(temp.fd), std::move(temp.target), std::move(temp.tempPath)};
 }
 
 bool StandardPath::safeSave(Type type, const std::string &path,
                             const std::function<bool(int fd)> &write) const {
-    auto file = openUserTemp(type, path);
-    if (!file.isValid()) {
+    const auto userFile = userPath(*this, type, path);
+    if (userFile.empty()) {
         return false;
     }
-    bool written = false;
-    try {
-        written = write(file.fd());
-    } catch (const std::exception &) {
-        // Counts as a failed write.
-    } catch (...) {
-        // The file's destructor would commit what is half-written.
-        file.removeTemp();
-        throw;
-    }
-    if (!written) {
-        file.removeTemp();
-        return false;
-    }
-    // A replaced file keeps its mode, so that a read-only file stays one.
-    struct stat replaced {};
-    const bool replaces = stat(file.path().c_str(), &replaced) == 0;
-    fchmod(file.fd(), replaces ? replaced.st_mode & 0777 : 0666 & ~d_->umask);
-    return file.close() == 0;
+    return atomicsave::save(userFile, 0666 & ~d_->umask, [&](int fd) {
+        try {
+            return write(fd);
+        } catch (const std::exception &) {
+            // Counts as a failed write.
+            return false;
+        }
+    });
 }
 
 } // namespace kemro

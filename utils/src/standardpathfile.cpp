@@ -1,12 +1,6 @@
 #include <kemro/utils/standardpath.h>
 
-#include "savefile.h"
-
-#include <kemro/internal/retry.h>
-
-#include <unistd.h>
-
-#include <cstdio>
+#include <kemro/internal/atomicsave.h>
 
 namespace kemro {
 
@@ -33,24 +27,14 @@ int StandardPathTempFile::close() noexcept {
     if (!isValid()) {
         return -1;
     }
-    // A file system may report a failed write as late as either of these.
-    const bool synced = retryOnInterrupt([this] { return fsync(fd()); }) == 0;
-    const bool named = synced && nameTemp(fd(), tempPath_);
-    const bool closed = ::close(release()) == 0;
-    if (named && closed && std::rename(tempPath_.c_str(), path_.c_str()) == 0) {
-        return 0;
-    }
-    unlink(tempPath_.c_str());
-    return -1;
+    return atomicsave::commit(release(), tempPath_, path_) ? 0 : -1;
 }
 
 int StandardPathTempFile::removeTemp() noexcept {
     if (!isValid()) {
         return -1;
     }
-    const bool named = hasName(fd());
-    fd_.reset();
-    return named ? unlink(tempPath_.c_str()) : 0;
+    return atomicsave::discard(release(), tempPath_) ? 0 : -1;
 }
 
 } // namespace kemro

@@ -15,6 +15,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <system_error>
 
 namespace kemro {
@@ -34,6 +35,22 @@ mode_t permissionsOf(const std::string &path) {
     return static_cast<mode_t>(std::filesystem::status(path).permissions());
 }
 
+/// Makes a directory the working directory for as long as it lives.
+class ScopedWorkingDirectory {
+public:
+    explicit ScopedWorkingDirectory(const std::string &path)
+        : previous_(std::filesystem::current_path()) {
+        std::filesystem::current_path(path);
+    }
+    ~ScopedWorkingDirectory() { std::filesystem::current_path(previous_); }
+
+    ScopedWorkingDirectory(const ScopedWorkingDirectory &) = delete;
+    ScopedWorkingDirectory &operator=(const ScopedWorkingDirectory &) = delete;
+
+private:
+    std::filesystem::path previous_;
+};
+
 class StandardPathDirectories : public testing::Test {
 protected:
     static std::string runtimeDirectory() { return StandardPath(true).userDirectory(Runtime); }
@@ -47,6 +64,7 @@ using StandardPathDirectoriesDeathTest = StandardPathDirectories;
 
 TEST_F(StandardPathDirectories, FollowTheEnvironment) {
     const auto share = bundle + "/share";
+    const auto working = std::filesystem::current_path().string();
     const struct {
         ScopedEnvironment::Variables variables;
         StandardPath::Type type;
@@ -81,7 +99,7 @@ TEST_F(StandardPathDirectories, FollowTheEnvironment) {
         {{{"XDG_DATA_HOME", "/d"}, {"XDG_DATA_DIRS", "/a::/b/:.:/a"}},
          Data,
          "/d",
-         {"/a", "/b", share}},
+         {"/a", "/b", working, share}},
         {{{"XDG_DATA_HOME", ""}, {"XDG_DATA_DIRS", ""}}, Data, "/home/u/.local/share", {share}},
         {{{"XDG_DATA_HOME", "/d"}, {"XDG_DATA_DIRS", share + ":/a"}},
          PkgData,
@@ -169,6 +187,68 @@ TEST_F(StandardPathDirectories, RelativeOnesInTheEnvironmentAreIgnoredAsUnset) {
     }
     const ScopedEnvironment relativeHome{{"HOME", "home/u"}};
     EXPECT_THAT([] { StandardPath(false); }, test::Throws<std::runtime_error>("Home is not set"));
+}
+
+TEST_F(StandardPathDirectories, RelativeOnesInListsLieInTheWorkingDirectoryOfTheStart) {
+    const auto work = dir / "work";
+    const struct {
+        const char *variable;
+        const char *value;
+        StandardPath::Type type;
+        Paths system;
+    } cases[] = {
+        {"XDG_CONFIG_DIRS", "etc:/abs", Config, {work + "/etc", "/abs"}},
+        {"XDG_CONFIG_DIRS", "etc", PkgConfig, {work + "/etc/kemro5"}},
+        {"KEMRO_CONFIG_DIRS", "./conf/", PkgConfig, {work + "/conf"}},
+        {"XDG_DATA_DIRS", ".", Data, {work}},
+        {"XDG_DATA_DIRS", "share", PkgData, {work + "/share/kemro5"}},
+        {"KEMRO_DATA_DIRS", "share:../up:share/.", PkgData, {work + "/share", dir / "up"}},
+        {"KEMRO_ADDON_DIRS", "lib/kemro5", Addon, {work + "/lib/kemro5"}},
+    };
+    create_directories(work);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.variable + std::string("=") + c.value);
+        const ScopedEnvironment environment{{c.variable, c.value}};
+        const auto paths = [&] {
+            const ScopedWorkingDirectory start(work);
+            return std::make_unique<StandardPath>(true);
+        }();
+        EXPECT_EQ(paths->directories(c.type), c.system);
+    }
+}
+
+TEST_F(StandardPathDirectories, ARelativeOneIsOpenedWhereItIsListed) {
+    const auto description = dir.write("work/share/addon/x.conf", "[Addon]");
+    const ScopedEnvironment environment{{"KEMRO_DATA_DIRS", "share"}};
+    const auto paths = [&] {
+        const ScopedWorkingDirectory start(dir / "work");
+        return std::make_unique<StandardPath>(true);
+    }();
+    // Elsewhere now, as a host that changes its working directory after start.
+    for (const auto &working : {dir / "work", dir.path()}) {
+        SCOPED_TRACE(working);
+        const ScopedWorkingDirectory now(working);
+        const auto found = paths->locateWithFilter(PkgData, "addon", filter::Suffix(".conf"));
+        EXPECT_THAT(found, ElementsAre(Pair("x.conf", description)));
+        EXPECT_EQ(paths->open(PkgData, found.at("x.conf"), O_RDONLY).path(), description);
+        EXPECT_EQ(paths->open(PkgData, "addon/x.conf", O_RDONLY).path(), description);
+    }
+}
+
+TEST_F(StandardPathDirectoriesDeathTest, TheGlobalInstanceResolvesRelativeOnesOnce) {
+    const auto description = dir.write("work/share/addon/x.conf", "[Addon]");
+    const auto exitWithTheDescriptionFound = [&] {
+        const ScopedEnvironment environment{{"KEMRO_DATA_DIRS", "share"}, {"SKIP_KEMRO_PATH", "1"}};
+        std::filesystem::current_path(dir / "work");
+        const auto &paths = StandardPath::global();
+        std::filesystem::current_path("/");
+        const auto file = StandardPath::global().open(PkgData, "addon/x.conf", O_RDONLY);
+        std::_Exit(paths.directories(PkgData) == Paths{dir / "work/share"} &&
+                           file.path() == description
+                       ? 0
+                       : 1);
+    };
+    EXPECT_EXIT(exitWithTheDescriptionFound(), testing::ExitedWithCode(0), "");
 }
 
 TEST_F(StandardPathDirectories, BuiltInOnesLieInTheBundle) {
@@ -402,6 +482,64 @@ TEST_F(StandardPathFiles, SafeSaveReplacesWhatALinkPointsTo) {
     EXPECT_THAT(dir.list("user"), ElementsAre("dangling", "linked", "lost"));
 }
 
+TEST_F(StandardPathFiles, SafeSaveKeepsTheModeOfWhatItReplacesThroughLinks) {
+    const mode_t previous = umask(027);
+    paths.syncUmask();
+    umask(previous);
+    const auto file = [&](const char *name, mode_t mode) {
+        chmod(dir.write(name, "old").c_str(), mode);
+    };
+    const auto link = [&](const std::string &target, const char *name) {
+        create_symlink(target, dir / name);
+    };
+    const struct {
+        const char *what;
+        std::function<void()> prepare;
+        const char *holder;
+        mode_t mode;
+        Paths links;
+    } cases[] = {
+        {"a read-only file", [&] { file("user/f", 0444); }, "user/f", 0444, {}},
+        {"a link to a read-only file",
+         [&] {
+             file("repo/f", 0444);
+             link("../repo/f", "user/f");
+         },
+         "repo/f",
+         0444,
+         {"user/f"}},
+        {"a chain of links",
+         [&] {
+             file("repo/f", 0604);
+             link("f", "repo/g");
+             link(dir / "repo/g", "user/f");
+         },
+         "repo/f",
+         0604,
+         {"user/f", "repo/g"}},
+        {"a link to a new file",
+         [&] {
+             create_directories(dir / "repo");
+             link("../repo/f", "user/f");
+         },
+         "repo/f",
+         0640,
+         {"user/f"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        dir.clear();
+        create_directories(dir / "user");
+        c.prepare();
+        EXPECT_TRUE(paths.safeSave(Config, "f", writeNew));
+        EXPECT_EQ(dir.read(c.holder), "new");
+        EXPECT_EQ(permissionsOf(dir / c.holder), c.mode);
+        for (const auto &name : c.links) {
+            EXPECT_TRUE(fs::islnk(dir / name)) << name;
+        }
+    }
+}
+
 TEST_F(StandardPathFiles, SafeSaveTakesNamesUpToTheLengthLimit) {
     const std::string name(pathconf(dir.path().c_str(), _PC_NAME_MAX), 'n');
     EXPECT_TRUE(paths.safeSave(Config, name, writeNew));
@@ -420,13 +558,21 @@ TEST_F(StandardPathFiles, SafeSaveRemovesWhatSaversThatNoLongerRunLeftBehind) {
     const auto tempOf = [](const char *name, pid_t pid) {
         return std::string(name) + "_" + std::to_string(pid) + "_99999";
     };
-    const Paths kept = {"f", tempOf("f", getpid()), tempOf("g", gone), "f_x_3",
-                        "f_" + std::to_string(gone)};
+    // A name is cut for its temporary files only where the whole would pass the length limit.
+    const std::string full = "inputsources";
+    const auto ofFullLength = [&](pid_t pid) {
+        const auto middle = "_" + std::to_string(pid) + "_";
+        return full.substr(0, 1) + middle + std::string(full.size() - 1 - middle.size(), '9');
+    };
+    const Paths kept = {
+        "f",  tempOf("f", getpid()), tempOf("g", gone), "f_x_3", "f_" + std::to_string(gone),
+        full, ofFullLength(gone)};
     for (const auto &name : kept) {
         dir.write("user/" + name);
     }
     dir.write("user/" + tempOf("f", gone));
     EXPECT_TRUE(paths.safeSave(Config, "f", writeNew));
+    EXPECT_TRUE(paths.safeSave(Config, full, writeNew));
     EXPECT_THAT(dir.list("user"), testing::UnorderedElementsAreArray(kept));
 }
 

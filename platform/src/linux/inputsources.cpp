@@ -1,12 +1,11 @@
-// The registry as a file of its own: `KEMRO_INPUT_SOURCE_REGISTRY`, else "kemro5/inputsources" in
-// the user's state directory (`XDG_STATE_HOME`, else "~/.local/state"). Each change holds a lock
+// The registry as a file of its own, where registrylocation.h says. Each change holds a lock
 // beside the file and replaces it atomically. A bundle describes its sources in
 // "Contents/InputSources.ini" with the lines "BundleID=<id>" and "InputModes=<mode>,<mode>…";
 // lines of the registry that are not sources are kept as they are.
 #include <kemro/platform/inputsources.h>
 
-#include "environment.h"
 #include "registryformat.h"
+#include "registrylocation.h"
 
 #include <kemro/platform/bundle.h>
 #include <kemro/platform/files.h>
@@ -16,16 +15,6 @@
 
 namespace kemro::platform {
 namespace {
-
-std::string defaultRegistryPath() {
-    if (auto path = environment("KEMRO_INPUT_SOURCE_REGISTRY")) {
-        return *path;
-    }
-    if (auto state = environment("XDG_STATE_HOME")) {
-        return *state + "/kemro5/inputsources";
-    }
-    return environment("HOME").value_or("") + "/.local/state/kemro5/inputsources";
-}
 
 bool matches(const InputSource &source, const InputSourceFilter &filter) {
     return (!filter.bundleId || source.bundleId == *filter.bundleId) &&
@@ -51,6 +40,9 @@ bool isEnabled(const std::vector<InputSource> &sources, const InputSource &sourc
 /// so that no other process's change in between is lost. `change` returns a status; only
 /// `noError` saves.
 int update(const std::string &path, const std::function<int(std::vector<InputSource> &)> &change) {
+    if (path.empty()) {
+        return ioError;
+    }
     const FileLock lock(path + ".lock");
     if (!lock.locked()) {
         return ioError;
@@ -74,12 +66,12 @@ auto find(std::vector<InputSource> &sources, const InputSource &source) {
 
 } // namespace
 
-InputSourceRegistry::InputSourceRegistry() : location_(defaultRegistryPath()) {}
+InputSourceRegistry::InputSourceRegistry() : location_(defaultRegistryLocation()) {}
 
 std::optional<std::vector<InputSource>> InputSourceRegistry::list(const InputSourceFilter &filter,
                                                                   bool includeAllInstalled) const {
     // Each change replaces the file whole, so reading needs no lock.
-    const auto text = readExistingFile(location_);
+    const auto text = location_.empty() ? std::nullopt : readExistingFile(location_);
     if (!text) {
         return std::nullopt;
     }

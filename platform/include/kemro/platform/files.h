@@ -23,8 +23,9 @@ std::variant<std::string, std::error_code> readWholeFile(const std::string &path
 std::optional<std::string> readExistingFile(const std::string &path);
 
 /// Replaces the file with `text` through a temporary file in its directory, which is created
-/// when missing. The old file stays whole when anything fails, and a saver killed midway leaves
-/// nothing that a later save does not remove.
+/// when missing. A symbolic link at `path` stays, and the file it names is replaced; the file
+/// replaced keeps its mode, and a new one gets 0666 less the umask. The old file stays whole when
+/// anything fails, and a saver killed midway leaves nothing that a later save does not remove.
 bool saveAtomically(const std::string &path, std::string_view text);
 
 /// Holds an exclusive lock on a file of its own for as long as it lives.

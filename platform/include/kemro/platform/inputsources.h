@@ -35,7 +35,8 @@ struct InputSourceFilter {
 /// counts as enabled while the bundle's own source is enabled.
 class InputSourceRegistry {
 public:
-    /// The system's registry.
+    /// The system's registry. Its location is empty when the back end cannot tell where it is;
+    /// the registry then cannot be read or changed.
     InputSourceRegistry();
     /// A registry apart from the system's, at a location in the back end's terms; tests keep
     /// one of their own.
@@ -44,7 +45,7 @@ public:
     const std::string &location() const { return location_; }
 
     /// In registration order; only enabled sources unless `includeAllInstalled`. None when the
-    /// registry exists but cannot be read.
+    /// registry exists but cannot be read, or has no location.
     std::optional<std::vector<InputSource>> list(const InputSourceFilter &filter,
                                                  bool includeAllInstalled) const;
 

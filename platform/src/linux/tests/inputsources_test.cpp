@@ -1,15 +1,20 @@
 #include <kemro/platform/inputsources.h>
 
 #include "registryformat.h"
+#include "registrylocation.h"
 
 #include <kemro/testing/environment.h>
 #include <kemro/testing/tempdir.h>
 
 #include <gmock/gmock.h>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <filesystem>
+#include <functional>
 #include <thread>
 
 namespace kemro::platform {
@@ -142,8 +147,128 @@ TEST(InputSourceRegistryFile, DefaultsToTheStateDirectory) {
     EXPECT_EQ(InputSourceRegistry().location(), "/state/kemro5/inputsources");
     unsetenv("XDG_STATE_HOME");
     EXPECT_EQ(InputSourceRegistry().location(), "/home/u/.local/state/kemro5/inputsources");
+    unsetenv("HOME");
+    const passwd *account = getpwuid(getuid());
+    ASSERT_TRUE(account);
+    EXPECT_EQ(
+        InputSourceRegistry().location(),
+        (std::filesystem::path(account->pw_dir) / ".local/state/kemro5/inputsources").string());
     setenv("KEMRO_INPUT_SOURCE_REGISTRY", "/elsewhere", 1);
     EXPECT_EQ(InputSourceRegistry().location(), "/elsewhere");
+}
+
+/// Makes a directory the working directory, and sets the umask, for as long as it lives.
+class ScopedWorkingDirectory {
+public:
+    ScopedWorkingDirectory(const std::string &path, mode_t mask)
+        : previous_(std::filesystem::current_path()), previousMask_(umask(mask)) {
+        std::filesystem::current_path(path);
+    }
+    ~ScopedWorkingDirectory() {
+        std::filesystem::current_path(previous_);
+        umask(previousMask_);
+    }
+
+    ScopedWorkingDirectory(const ScopedWorkingDirectory &) = delete;
+    ScopedWorkingDirectory &operator=(const ScopedWorkingDirectory &) = delete;
+
+private:
+    std::filesystem::path previous_;
+    mode_t previousMask_;
+};
+
+TEST_F(InputSources, AreSavedInTheUsersStateDirectoryThroughLinksKeepingTheMode) {
+    const auto state = [&](const std::string &home) {
+        return home + "/.local/state/kemro5/inputsources";
+    };
+    const auto file = [&](const std::string &name, mode_t mode) {
+        chmod(root.write(name).c_str(), mode);
+    };
+    const struct {
+        const char *what;
+        test::ScopedEnvironment::Variables variables;
+        std::optional<std::string> account; // the home of the password database
+        std::function<void()> prepare;
+        std::optional<std::string> holder; // the file saved, none when nothing may be
+        mode_t mode;
+        std::optional<std::string> link; // a link that must stay one
+    } cases[] = {
+        {"a new registry", {}, {}, [] {}, state("home"), 0644, {}},
+        {"a registry with a mode of its own",
+         {},
+         {},
+         [&] { file(state("home"), 0604); },
+         state("home"),
+         0604,
+         {}},
+        {"a registry that is a link",
+         {},
+         {},
+         [&] {
+             file("shared/registry", 0640);
+             std::filesystem::create_directories(root / "home/.local/state/kemro5");
+             std::filesystem::create_symlink("../../../../shared/registry", root / state("home"));
+         },
+         "shared/registry",
+         0640,
+         state("home")},
+        {"an absolute XDG_STATE_HOME",
+         {{"XDG_STATE_HOME", root / "xdg"}},
+         {},
+         [] {},
+         "xdg/kemro5/inputsources",
+         0644,
+         {}},
+        {"a relative XDG_STATE_HOME",
+         {{"XDG_STATE_HOME", "xdg"}},
+         {},
+         [] {},
+         state("home"),
+         0644,
+         {}},
+        {"HOME unset",
+         {{"HOME", std::nullopt}},
+         root / "account",
+         [] {},
+         state("account"),
+         0644,
+         {}},
+        {"a relative HOME",
+         {{"HOME", "home"}},
+         root / "account",
+         [] {},
+         state("account"),
+         0644,
+         {}},
+        {"HOME unset and no account", {{"HOME", std::nullopt}}, {}, [] {}, {}, 0, {}},
+    };
+    root.write("work/.keep");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const test::ScopedEnvironment home{{"HOME", root / "home"},
+                                           {"XDG_STATE_HOME", std::nullopt},
+                                           {"KEMRO_INPUT_SOURCE_REGISTRY", std::nullopt}};
+        const test::ScopedEnvironment environment(c.variables);
+        const ScopedWorkingDirectory work(root / "work", 022);
+        c.prepare();
+        const InputSourceRegistry system(defaultRegistryLocation([&] { return c.account; }));
+
+        EXPECT_EQ(system.registerBundle("/B.app"), c.holder ? noError : ioError);
+        EXPECT_EQ(system.location().empty(), !c.holder);
+        EXPECT_THAT(root.list("work"), ElementsAre(".keep")) << "written in the working directory";
+        if (c.holder) {
+            EXPECT_EQ(root.read(*c.holder), "org.b\torg.b\t0\t0\norg.b.x\torg.b\t0\t0\n");
+            struct stat status {};
+            EXPECT_EQ(stat((root / *c.holder).c_str(), &status), 0);
+            EXPECT_EQ(status.st_mode & 0777, c.mode) << std::oct << status.st_mode;
+        }
+        if (c.link) {
+            EXPECT_TRUE(std::filesystem::is_symlink(root / *c.link));
+        }
+        for (const char *made : {"home", "account", "shared", "xdg"}) {
+            std::filesystem::remove_all(root / made);
+        }
+    }
 }
 
 TEST_F(InputSources, NoChangeIsLostWhenProcessesWriteAtOnce) {

@@ -105,7 +105,8 @@ private:
 class StandardPathPrivate;
 
 /// Knows where files live: for each type, one user directory and a list of system directories,
-/// taken from the environment at construction.
+/// taken from the environment at construction. A relative directory in a list lies in the working
+/// directory of that moment.
 ///
 /// Lookups try the user directory first, then the system directories in order. A path that begins
 /// with "/" is used as it is instead.

@@ -1,0 +1,295 @@
+// The atomic replacement of a file, which the libraries and the platform layer share.
+#pragma once
+
+#include <kemro/internal/retry.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <charconv>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+// A save writes a temporary file beside the file it replaces and renames it over that file once
+// everything is on disk, so that a reader sees the old file or the new one, never a part. A
+// symbolic link is written through: its target is replaced and the link stays. The temporary file
+// has no name until it is committed where the system allows it, so that a killed saver leaves
+// nothing; where it has one, it carries the saver's process number, and later saves remove what
+// savers that no longer run left behind.
+namespace kemro::atomicsave {
+namespace detail {
+
+// Link chains longer than this are taken for loops, as the system does.
+inline constexpr int maxLinkDepth = 40;
+
+inline constexpr std::size_t defaultNameLimit = 255;
+
+inline std::atomic<unsigned> tempCounter = 0;
+
+inline std::string_view withoutTrailingSlashes(std::string_view path) {
+    while (path.size() > 1 && path.ends_with('/')) {
+        path.remove_suffix(1);
+    }
+    return path;
+}
+
+/// The directory that holds `path`: "." for a bare name.
+inline std::string directoryOf(std::string_view path) {
+    path = withoutTrailingSlashes(path);
+    const auto slash = path.rfind('/');
+    return slash == path.npos ? "."
+                              : std::string(withoutTrailingSlashes(path.substr(0, slash + 1)));
+}
+
+inline std::string nameOf(std::string_view path) {
+    path = withoutTrailingSlashes(path);
+    const auto slash = path.rfind('/');
+    return std::string(slash == path.npos || path == "/" ? path : path.substr(slash + 1));
+}
+
+inline std::string below(const std::string &directory, std::string_view name) {
+    return directory.ends_with('/') ? directory + std::string(name)
+                                    : directory + "/" + std::string(name);
+}
+
+inline std::optional<std::string> linkTarget(const std::string &path) {
+    // A target that fills the buffer may have been cut short.
+    for (std::string target(256, '\0');; target.resize(2 * target.size())) {
+        const ssize_t length = readlink(path.c_str(), target.data(), target.size());
+        if (length < 0) {
+            return std::nullopt;
+        }
+        if (static_cast<std::size_t>(length) < target.size()) {
+            target.resize(static_cast<std::size_t>(length));
+            return target;
+        }
+    }
+}
+
+inline bool isDirectory(const std::string &path) {
+    struct stat status {};
+    return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode) &&
+           access(path.c_str(), R_OK | X_OK) == 0;
+}
+
+inline bool makeDirectories(const std::string &directory) {
+    std::error_code error;
+    std::filesystem::create_directories(directory, error);
+    return isDirectory(directory);
+}
+
+inline std::size_t nameLimit(const std::string &directory) {
+    const long limit = pathconf(directory.c_str(), _PC_NAME_MAX);
+    return limit > 0 ? static_cast<std::size_t>(limit) : defaultNameLimit;
+}
+
+inline std::optional<unsigned long> parseNumber(std::string_view text) {
+    unsigned long number = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    return !text.empty() && error == std::errc() && end == text.data() + text.size()
+               ? std::optional(number)
+               : std::nullopt;
+}
+
+/// The process that made the temporary file `entry` of a file named `name`, if it is one.
+inline std::optional<pid_t> saverOf(std::string_view entry, std::string_view name,
+                                    std::size_t limit) {
+    // entry = prefix "_" pid "_" counter, the prefix being the name or, where the name with the
+    // rest would pass the length limit, the name cut to keep the entry as long as it.
+    const auto counterStart = entry.rfind('_');
+    const auto pidStart = counterStart == 0 || counterStart == entry.npos
+                              ? entry.npos
+                              : entry.rfind('_', counterStart - 1);
+    if (pidStart == entry.npos || !parseNumber(entry.substr(counterStart + 1))) {
+        return std::nullopt;
+    }
+    const auto prefix = entry.substr(0, pidStart);
+    const bool cut = name.starts_with(prefix) && entry.size() == name.size() &&
+                     name.size() + (entry.size() - prefix.size()) > limit;
+    const auto pid = parseNumber(entry.substr(pidStart + 1, counterStart - pidStart - 1));
+    return (prefix == name || cut) && pid ? std::optional(static_cast<pid_t>(*pid)) : std::nullopt;
+}
+
+inline bool isRunning(pid_t pid) { return kill(pid, 0) == 0 || errno != ESRCH; }
+
+inline std::string procPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+} // namespace detail
+
+/// The process's file mode creation mask. Reading it means replacing it for a moment.
+inline mode_t currentUmask() {
+    const mode_t mask = umask(022);
+    umask(mask);
+    return mask;
+}
+
+/// The file that saving to `path` replaces: what a symbolic link there points to, where the
+/// directory of that file exists; otherwise `path` itself.
+inline std::string saveTarget(const std::string &path) {
+    std::string target = path;
+    for (int depth = 0; depth < detail::maxLinkDepth; ++depth) {
+        const auto link = detail::linkTarget(target);
+        if (!link) {
+            break;
+        }
+        target = link->starts_with('/') ? *link : detail::below(detail::directoryOf(target), *link);
+    }
+    return target == path || detail::isDirectory(detail::directoryOf(target)) ? target : path;
+}
+
+/// A name for the temporary file of a save of `path`, beside it and unique to this process. It is
+/// not longer than the file's own name where that one is near the length limit.
+inline std::string tempPathFor(const std::string &path) {
+    const auto directory = detail::directoryOf(path);
+    auto name = detail::nameOf(path);
+    std::string suffix = "_";
+    suffix.append(std::to_string(getpid()))
+        .append("_")
+        .append(std::to_string(detail::tempCounter++));
+    if (name.size() + suffix.size() > detail::nameLimit(directory) && name.size() > suffix.size()) {
+        name.resize(name.size() - suffix.size());
+    }
+    return detail::below(directory, name + suffix);
+}
+
+/// Removes the temporary files that savers of `path` which no longer run left behind.
+inline void removeStaleTemps(const std::string &path) {
+    const auto directory = detail::directoryOf(path);
+    const auto name = detail::nameOf(path);
+    const std::unique_ptr<DIR, int (*)(DIR *)> stream(opendir(directory.c_str()), closedir);
+    if (!stream) {
+        return;
+    }
+    const auto limit = detail::nameLimit(directory);
+    while (const dirent *entry = readdir(stream.get())) {
+        if (const auto saver = detail::saverOf(entry->d_name, name, limit);
+            saver && !detail::isRunning(*saver)) {
+            unlinkat(dirfd(stream.get()), entry->d_name, 0);
+        }
+    }
+}
+
+/// A new file, private to the user, that gets the name `tempPath` only with `nameTemp` where the
+/// platform allows it, else at once; -1 when it cannot be made.
+inline int createTemp(const std::string &tempPath) {
+#ifdef O_TMPFILE
+    // Naming the file later needs its path in /proc.
+    if (detail::isDirectory("/proc/self/fd")) {
+        const int fd =
+            open(detail::directoryOf(tempPath).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            return fd;
+        }
+    }
+#endif
+    const auto create = [&] {
+        return open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    };
+    int fd = create();
+    // Only a dead process that had this process's number can have left the name.
+    if (fd < 0 && errno == EEXIST && unlink(tempPath.c_str()) == 0) {
+        fd = create();
+    }
+    return fd;
+}
+
+inline bool hasName(int fd) {
+    struct stat status {};
+    return fstat(fd, &status) == 0 && status.st_nlink > 0;
+}
+
+/// Gives the file of `fd` the name `tempPath` unless it has a name already.
+inline bool nameTemp(int fd, const std::string &tempPath) {
+    if (hasName(fd)) {
+        return true;
+    }
+    const auto link = [&] {
+        return linkat(AT_FDCWD, detail::procPath(fd).c_str(), AT_FDCWD, tempPath.c_str(),
+                      AT_SYMLINK_FOLLOW) == 0;
+    };
+    return link() || (errno == EEXIST && unlink(tempPath.c_str()) == 0 && link());
+}
+
+/// A save under way: the file that it replaces and its temporary file.
+struct Temp {
+    int fd = -1; // -1 when the temporary file could not be made
+    std::string target;
+    std::string tempPath;
+};
+
+/// Starts a save of `path`, making the directory of the file it replaces when it is missing.
+inline Temp begin(const std::string &path) {
+    auto target = saveTarget(path);
+    if (!detail::makeDirectories(detail::directoryOf(target))) {
+        return {};
+    }
+    removeStaleTemps(target);
+    auto tempPath = tempPathFor(target);
+    const int fd = createTemp(tempPath);
+    return fd < 0 ? Temp{} : Temp{fd, std::move(target), std::move(tempPath)};
+}
+
+/// Gives the temporary file the mode of the file it replaces, so that a read-only file stays
+/// one, or `newFileMode` where there is none.
+inline void keepMode(int fd, const std::string &target, mode_t newFileMode) {
+    struct stat replaced {};
+    fchmod(fd, stat(target.c_str(), &replaced) == 0 ? replaced.st_mode & 0777 : newFileMode);
+}
+
+/// Puts the temporary file in place of `target` and closes `fd`. On failure the temporary file
+/// is gone and the target is untouched.
+inline bool commit(int fd, const std::string &tempPath, const std::string &target) {
+    // A file system may report a failed write as late as either of these.
+    const bool synced = retryOnInterrupt([&] { return fsync(fd); }) == 0;
+    const bool named = synced && nameTemp(fd, tempPath);
+    const bool closed = close(fd) == 0;
+    if (named && closed && std::rename(tempPath.c_str(), target.c_str()) == 0) {
+        return true;
+    }
+    unlink(tempPath.c_str());
+    return false;
+}
+
+/// Closes `fd` and removes its temporary file; false when that fails.
+inline bool discard(int fd, const std::string &tempPath) {
+    const bool named = hasName(fd);
+    close(fd);
+    return !named || unlink(tempPath.c_str()) == 0;
+}
+
+/// Replaces `path` by what `write` writes to the descriptor it is given, keeping the mode of the
+/// file replaced; a new file gets `newFileMode`. False, with the old file left as it was and
+/// nothing else, when `write` returns false or the file cannot be made or committed; an exception
+/// from `write` goes on after the temporary file is removed.
+template <typename Write>
+bool save(const std::string &path, mode_t newFileMode, Write &&write) {
+    const auto temp = begin(path);
+    if (temp.fd < 0) {
+        return false;
+    }
+    bool written = false;
+    try {
+        written = write(temp.fd);
+    } catch (...) {
+        discard(temp.fd, temp.tempPath);
+        throw;
+    }
+    if (!written) {
+        discard(temp.fd, temp.tempPath);
+        return false;
+    }
+    keepMode(temp.fd, temp.target, newFileMode);
+    return commit(temp.fd, temp.tempPath, temp.target);
+}
+
+} // namespace kemro::atomicsave
