@@ -1,5 +1,6 @@
 #include <kemro/utils/standardpath.h>
 
+#include <kemro/internal/atomicsave.h>
 #include <kemro/testing/descriptors.h>
 #include <kemro/testing/environment.h>
 #include <kemro/testing/matchers.h>
@@ -16,6 +17,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <system_error>
 
 namespace kemro {
@@ -446,6 +448,15 @@ TEST_F(StandardPathFiles, ATemporaryFileReplacesItsTargetWhenItGoes) {
         EXPECT_EQ(dir.read("user/a"), "new");
     }
     EXPECT_THAT(dir.list("user"), ElementsAre("a", "b"));
+}
+
+// Replacing the mask to read it would give a file that another thread makes meanwhile the wrong
+// mode, so it is read from what the system reports.
+TEST(AtomicSave, ReadsTheUmaskThatTheSystemReports) {
+    const mode_t previous = umask(027);
+    EXPECT_EQ(atomicsave::detail::reportedUmask(), std::optional<mode_t>(027));
+    EXPECT_EQ(atomicsave::currentUmask(), 027U);
+    EXPECT_EQ(umask(previous), 027U);
 }
 
 TEST_F(StandardPathFiles, SafeSaveAppliesTheUmaskToNewFilesOnly) {

@@ -126,8 +126,44 @@ inline std::string procPath(int fd) { return "/proc/self/fd/" + std::to_string(f
 
 } // namespace detail
 
-/// The process's file mode creation mask. Reading it means replacing it for a moment.
+namespace detail {
+
+/// The mask that the system reports for this process, where it reports one.
+inline std::optional<mode_t> reportedUmask() {
+    const std::unique_ptr<FILE, int (*)(FILE *)> status(std::fopen("/proc/self/status", "re"),
+                                                        std::fclose);
+    if (!status) {
+        return std::nullopt;
+    }
+    constexpr std::string_view field = "Umask:";
+    char line[256];
+    while (std::fgets(line, sizeof line, status.get())) {
+        std::string_view text(line);
+        if (!text.starts_with(field)) {
+            continue;
+        }
+        text.remove_prefix(field.size());
+        const auto digits = text.find_first_not_of(" \t");
+        if (digits == text.npos) {
+            return std::nullopt;
+        }
+        unsigned mask = 0;
+        const auto *end = text.data() + text.size();
+        const auto [rest, error] = std::from_chars(text.data() + digits, end, mask, 8);
+        return error == std::errc() && mask <= 0777 ? std::optional(static_cast<mode_t>(mask))
+                                                    : std::nullopt;
+    }
+    return std::nullopt;
+}
+
+} // namespace detail
+
+/// The process's file mode creation mask. Where the system does not report it, reading it means
+/// replacing it for a moment, and a file another thread makes meanwhile gets 022.
 inline mode_t currentUmask() {
+    if (const auto reported = detail::reportedUmask()) {
+        return *reported;
+    }
     const mode_t mask = umask(022);
     umask(mask);
     return mask;
