@@ -231,17 +231,38 @@ TEST_F(Installer, ReplacesAnyLeftoverLogWithAPrivateFile) {
     }
 }
 
-TEST_F(Installer, RunsNothingWhenNoFreshLogCanBeMade) {
+TEST_F(Installer, MovesADirectoryAtTheLogsNameAsideAndGoesOn) {
     const auto marker = root / "ran";
     writeScript("touch '" + marker + "'\n");
-    root.write("tmp/Kemro5Installer.log/inside");
-    testing::internal::CaptureStdout();
+    root.write("tmp/Kemro5Installer.log/inside", "someone's");
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(log().c_str(), geteuid() + 1, getegid() + 1), 0);
+    }
+    struct stat planted {};
+    ASSERT_EQ(lstat(log().c_str(), &planted), 0);
     install();
-    testing::internal::GetCapturedStdout();
-    EXPECT_THAT(alertMessage(), testing::HasSubstr("cannot be made afresh."));
-    EXPECT_THAT(alertButtons(), testing::ElementsAre("OK")) << "no log to copy";
-    EXPECT_FALSE(std::filesystem::exists(marker));
-    EXPECT_EQ(view->state(), InstallationState::pending);
+    EXPECT_EQ(view->state(), InstallationState::success);
+    EXPECT_TRUE(std::filesystem::exists(marker));
+
+    struct stat fresh {};
+    ASSERT_EQ(lstat(log().c_str(), &fresh), 0);
+    EXPECT_TRUE(S_ISREG(fresh.st_mode));
+    EXPECT_EQ(fresh.st_uid, geteuid());
+    // The directory itself, beside the log under a name of its own, as it was.
+    std::vector<std::filesystem::path> aside;
+    for (const auto &entry : std::filesystem::directory_iterator(root / "tmp")) {
+        if (entry.path() != log() && entry.path().filename() != ".keep") {
+            aside.push_back(entry.path());
+        }
+    }
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_THAT(aside[0].filename().string(), testing::StartsWith("Kemro5Installer.log."));
+    struct stat moved {};
+    ASSERT_EQ(lstat(aside[0].c_str(), &moved), 0);
+    EXPECT_EQ(moved.st_ino, planted.st_ino);
+    EXPECT_EQ(moved.st_uid, planted.st_uid);
+    EXPECT_EQ(moved.st_mode, planted.st_mode);
+    EXPECT_EQ(test::readFile(aside[0] / "inside"), "someone's");
 }
 
 TEST_F(Installer, HandsTheScriptItsArgumentsUnchanged) {
