@@ -91,7 +91,7 @@ View ContentView::revisionButton() {
     view.focusable = false;
 
     std::vector<platform::AlertButton> buttons{{"OK", [this] { setErrorMsg(std::nullopt); }}};
-    if (!*sudoError_ && *hasLog_) {
+    if (!*sudoError_ && *logOfThisRun_) {
         buttons.push_back({"Copy log", [this] {
                                services_.pasteboard.clearContents();
                                services_.pasteboard.setString(logContent_->value_or(""));
@@ -149,6 +149,7 @@ bool ContentView::executeInstallScript() {
     if (!compiled) {
         return false;
     }
+    const auto before = identityAt(log);
     const auto error = compiled->execute(services_.elevation);
     if (!error) {
         return true;
@@ -158,20 +159,25 @@ bool ContentView::executeInstallScript() {
         services_.mainQueue.async([self = shared_from_this(), message = std::move(message)] {
             self->setErrorMsg(message);
             self->sudoError_.set(true);
+            self->logOfThisRun_.set(false);
         });
     } else {
-        services_.mainQueue.async([self = shared_from_this(), message = std::move(message), log] {
-            self->setErrorMsg(message);
-            self->readLog(log);
-        });
+        services_.mainQueue.async(
+            [self = shared_from_this(), message = std::move(message), log, before] {
+                self->setErrorMsg(message);
+                self->readLog(log, before);
+            });
     }
     return false;
 }
 
-void ContentView::readLog(const std::string &path) {
+void ContentView::readLog(const std::string &path, const std::optional<FileIdentity> &before) {
     logContent_.set(std::nullopt);
-    const auto read = readLogFile(path);
-    hasLog_.set(std::holds_alternative<std::string>(read));
+    const auto read = readFreshLog(path, before, geteuid());
+    logOfThisRun_.set(std::holds_alternative<std::string>(read));
+    if (std::holds_alternative<NotThisRun>(read)) {
+        return;
+    }
     if (const auto *error = std::get_if<ReadError>(&read)) {
         say("Error reading log file: " + error->description);
         return;

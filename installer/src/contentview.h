@@ -1,5 +1,7 @@
 #pragma once
 
+#include "logfile.h"
+
 #include <kemro/platform/applescript.h>
 #include <kemro/platform/dispatch.h>
 #include <kemro/platform/inputsources.h>
@@ -48,7 +50,7 @@ public:
 private:
     void setErrorMsg(std::optional<std::string> message);
     void installButtonPressed();
-    void readLog(const std::string &path);
+    void readLog(const std::string &path, const std::optional<FileIdentity> &before);
     platform::View revisionButton();
     platform::View installButton();
 
@@ -58,8 +60,8 @@ private:
     platform::State<bool> sudoError_{false};
     platform::State<std::optional<std::string>> errorMsg_{std::nullopt};
     platform::State<std::optional<std::string>> logContent_{std::nullopt};
-    // Whether the last failure left a log to copy, readable or not as text.
-    platform::State<bool> hasLog_{false};
+    // Whether the script of the last failed run wrote a log to copy, readable or not as text.
+    platform::State<bool> logOfThisRun_{false};
 };
 
 /// The build time in the current locale's medium style, or "Unknown" when it does not parse.

@@ -3,12 +3,20 @@
 namespace kemro::installer {
 namespace {
 
-/// Makes a private file beside the name and links it there once the name is removed: a link
+/// Clears the name. What root cannot remove is a directory: it is renamed over a fresh empty
+/// directory beside it, which no one else can replace, with its content as it was.
+std::string clearName(const std::string &log) {
+    return "{ rm -f -- " + log + " 2>/dev/null || { aside=$(mktemp -d -- " + log +
+           ".XXXXXX) && { mv -T -- " + log +
+           " \"$aside\" || { rmdir -- \"$aside\"; false; }; }; }; }";
+}
+
+/// Makes a private file beside the name and links it there once the name is cleared: a link
 /// never follows what another user may put in the gap, where noclobber would open a link to a
 /// device or a pipe. Then makes sure that the name is the plain file just made: in a sticky
 /// directory no one else can replace that one afterwards.
 std::string freshLog(const std::string &log) {
-    return "{ made=$(umask 077 && mktemp -- " + log + ".XXXXXX) && rm -f -- " + log +
+    return "{ made=$(umask 077 && mktemp -- " + log + ".XXXXXX) && " + clearName(log) +
            " && ln -n -- \"$made\" " + log +
            "; linked=$?; rm -f -- \"$made\"; [ $linked = 0 ] && [ -f " + log + " ] && [ ! -h " +
            log + " ] && [ -O " + log + " ]; } || { printf '%s\\n' 'The log file '" + log +

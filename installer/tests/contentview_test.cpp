@@ -142,18 +142,31 @@ TEST_F(Installer, AFailingScriptOffersItsLog) {
     EXPECT_FALSE(view->hasError());
 }
 
-TEST_F(Installer, ACancelledAuthorisationOffersNoLog) {
-    root.write("tmp/Kemro5Installer.log", "previous run\n");
-    const auto helper = root.write("helper", "#!/bin/sh\nexit 126\n");
-    chmod(helper.c_str(), 0755);
-    view = std::make_shared<ContentView>(
-        Services{mainQueue, globalQueue, pasteboard, {{helper}}, registry, [] {}});
+TEST_F(Installer, AnAuthorisationNotGivenOffersNoLog) {
+    // A log of an earlier run, which the script of this one never wrote.
+    writeScript("echo 'earlier run' >&2\nexit 1\n");
     install();
-    EXPECT_EQ(view->state(), InstallationState::pending);
-    EXPECT_TRUE(view->sudoError());
-    EXPECT_EQ(alertMessage(), "User canceled.");
-    EXPECT_THAT(alertButtons(), testing::ElementsAre("OK"));
-    EXPECT_EQ(root.read("tmp/Kemro5Installer.log"), "previous run\n");
+    ASSERT_THAT(alertButtons(), testing::ElementsAre("OK", "Copy log"));
+    ASSERT_TRUE(platform::pressAlertButton(body(), "OK"));
+
+    const std::tuple<int, std::string, bool> prompts[] = {
+        {126, "User canceled.", true},
+        {127, "Not authorised to run the command with administrator rights.", false},
+    };
+    for (const auto &[status, message, cancelled] : prompts) {
+        const auto helper =
+            root.write("helper", "#!/bin/sh\nexit " + std::to_string(status) + "\n");
+        chmod(helper.c_str(), 0755);
+        view = std::make_shared<ContentView>(
+            Services{mainQueue, globalQueue, pasteboard, {{helper}}, registry, [] {}});
+        install();
+        EXPECT_EQ(view->state(), InstallationState::pending) << status;
+        EXPECT_EQ(view->sudoError(), cancelled) << status;
+        EXPECT_EQ(alertMessage(), message);
+        EXPECT_THAT(alertButtons(), testing::ElementsAre("OK")) << status;
+        EXPECT_EQ(view->logContent(), std::nullopt) << status;
+        EXPECT_EQ(root.read("tmp/Kemro5Installer.log"), "earlier run\n") << status;
+    }
 }
 
 TEST_F(Installer, WithoutTheScriptOrResourcesNothingRuns) {
@@ -231,17 +244,69 @@ TEST_F(Installer, ReplacesAnyLeftoverLogWithAPrivateFile) {
     }
 }
 
-TEST_F(Installer, RunsNothingWhenNoFreshLogCanBeMade) {
+TEST_F(Installer, MovesADirectoryAtTheLogsNameAsideAndGoesOn) {
     const auto marker = root / "ran";
     writeScript("touch '" + marker + "'\n");
-    root.write("tmp/Kemro5Installer.log/inside");
-    testing::internal::CaptureStdout();
+    root.write("tmp/Kemro5Installer.log/inside", "someone's");
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(log().c_str(), geteuid() + 1, getegid() + 1), 0);
+    }
+    struct stat planted {};
+    ASSERT_EQ(lstat(log().c_str(), &planted), 0);
     install();
-    testing::internal::GetCapturedStdout();
-    EXPECT_THAT(alertMessage(), testing::HasSubstr("cannot be made afresh."));
-    EXPECT_THAT(alertButtons(), testing::ElementsAre("OK")) << "no log to copy";
-    EXPECT_FALSE(std::filesystem::exists(marker));
-    EXPECT_EQ(view->state(), InstallationState::pending);
+    EXPECT_EQ(view->state(), InstallationState::success);
+    EXPECT_TRUE(std::filesystem::exists(marker));
+
+    struct stat fresh {};
+    ASSERT_EQ(lstat(log().c_str(), &fresh), 0);
+    EXPECT_TRUE(S_ISREG(fresh.st_mode));
+    EXPECT_EQ(fresh.st_uid, geteuid());
+    // The directory itself, beside the log under a name of its own, as it was.
+    std::vector<std::filesystem::path> aside;
+    for (const auto &entry : std::filesystem::directory_iterator(root / "tmp")) {
+        if (entry.path() != log() && entry.path().filename() != ".keep") {
+            aside.push_back(entry.path());
+        }
+    }
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_THAT(aside[0].filename().string(), testing::StartsWith("Kemro5Installer.log."));
+    struct stat moved {};
+    ASSERT_EQ(lstat(aside[0].c_str(), &moved), 0);
+    EXPECT_EQ(moved.st_ino, planted.st_ino);
+    EXPECT_EQ(moved.st_uid, planted.st_uid);
+    EXPECT_EQ(moved.st_mode, planted.st_mode);
+    EXPECT_EQ(test::readFile(aside[0] / "inside"), "someone's");
+}
+
+TEST_F(Installer, RunsNothingAndOffersNoLogWhenNoFreshLogCanBeMade) {
+    const auto marker = root / "ran";
+    writeScript("touch '" + marker + "'\n");
+    // No private file can be made beside the name.
+    const auto mktemp = root.write("bin/mktemp", "#!/bin/sh\nexit 1\n");
+    chmod(mktemp.c_str(), 0755);
+    const test::ScopedEnvironment path{{"PATH", root / "bin" + ":" + std::getenv("PATH")}};
+    const std::vector<std::pair<std::string, std::function<void()>>> leftovers = {
+        {"an earlier run's log", [&] { root.write("tmp/Kemro5Installer.log", "earlier run"); }},
+        {"another user's file",
+         [&] {
+             root.write("tmp/Kemro5Installer.log", "theirs");
+             ASSERT_EQ(chown(log().c_str(), geteuid() + 1, getegid() + 1), 0);
+         }},
+    };
+    for (const auto &[leftover, make] : leftovers) {
+        if (leftover == "another user's file" && geteuid() != 0) {
+            continue;
+        }
+        make();
+        install();
+        EXPECT_THAT(alertMessage(), testing::HasSubstr("cannot be made afresh.")) << leftover;
+        EXPECT_THAT(alertButtons(), testing::ElementsAre("OK")) << leftover;
+        EXPECT_EQ(view->logContent(), std::nullopt) << leftover;
+        EXPECT_FALSE(std::filesystem::exists(marker)) << leftover;
+        EXPECT_EQ(view->state(), InstallationState::pending) << leftover;
+        ASSERT_TRUE(platform::pressAlertButton(body(), "OK"));
+        std::filesystem::remove(log());
+    }
 }
 
 TEST_F(Installer, HandsTheScriptItsArgumentsUnchanged) {

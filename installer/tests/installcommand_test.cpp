@@ -11,12 +11,15 @@ namespace kemro::installer {
 namespace {
 
 TEST(InstallCommand, QuotesEveryValueAsOneWord) {
-    EXPECT_EQ(installCommand("/a b/install.sh", "o'neil", "/r", "/tmp/l", 1000),
-              R"({ made=$(umask 077 && mktemp -- '/tmp/l'.XXXXXX) && rm -f -- '/tmp/l' && )"
-              R"(ln -n -- "$made" '/tmp/l'; linked=$?; rm -f -- "$made"; [ $linked = 0 ] && )"
-              R"([ -f '/tmp/l' ] && [ ! -h '/tmp/l' ] && [ -O '/tmp/l' ]; } || )"
-              R"({ printf '%s\n' 'The log file ''/tmp/l'' cannot be made afresh.' >&2; exit 1; }; )"
-              R"({ chown -h -- 1000 '/tmp/l' && '/a b/install.sh' 'o'\''neil' '/r'; } 2>'/tmp/l')");
+    EXPECT_EQ(
+        installCommand("/a b/install.sh", "o'neil", "/r", "/tmp/l", 1000),
+        R"({ made=$(umask 077 && mktemp -- '/tmp/l'.XXXXXX) && { rm -f -- '/tmp/l' 2>/dev/null || )"
+        R"({ aside=$(mktemp -d -- '/tmp/l'.XXXXXX) && { mv -T -- '/tmp/l' "$aside" || )"
+        R"({ rmdir -- "$aside"; false; }; }; }; } && )"
+        R"(ln -n -- "$made" '/tmp/l'; linked=$?; rm -f -- "$made"; [ $linked = 0 ] && )"
+        R"([ -f '/tmp/l' ] && [ ! -h '/tmp/l' ] && [ -O '/tmp/l' ]; } || )"
+        R"({ printf '%s\n' 'The log file ''/tmp/l'' cannot be made afresh.' >&2; exit 1; }; )"
+        R"({ chown -h -- 1000 '/tmp/l' && '/a b/install.sh' 'o'\''neil' '/r'; } 2>'/tmp/l')");
 
     // Through the script runner, as the installer runs it.
     test::TempDir dir;

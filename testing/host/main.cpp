@@ -142,7 +142,8 @@ private:
 };
 
 /// Relays the signals that stop or reload the instance through its signal pipe, as a host does:
-/// the handlers only write the signal's number, and never block on a full pipe.
+/// the handlers only write the signal's number, and never block on a full pipe. A hang-up (the
+/// terminal closed) stops the host as a termination does, so that it still cleans up.
 class SignalRelay {
 public:
     SignalRelay() {
@@ -181,11 +182,13 @@ public:
     int readEnd() const { return fds_[0]; }
 
 private:
-    static constexpr std::array relayed = {SIGINT, SIGQUIT, SIGTERM, SIGXCPU, SIGUSR1, SIGCHLD};
+    static constexpr std::array relayed = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM,
+                                           SIGXCPU, SIGUSR1, SIGCHLD};
 
     static void relay(int signal) {
         const int saved = errno;
-        const auto byte = static_cast<unsigned char>(signal);
+        // The instance knows no hang-up of its own.
+        const auto byte = static_cast<unsigned char>(signal == SIGHUP ? SIGTERM : signal);
         [[maybe_unused]] const auto written = write(writeEnd_, &byte, 1);
         errno = saved;
     }

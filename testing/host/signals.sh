@@ -1,14 +1,16 @@
 #!/bin/sh
 # signals.sh HOST SIGNAL...: starts the host on a script that stays open, waits until the client
 # got the typed text, then sends the signals in turn. The host must end with status 0 and must
-# have printed everything its client received, also after a reload by the user signal.
+# have printed everything its client received, also after a reload by the user signal, and must
+# have removed its temporary configuration directory.
 set -u
 host=$1
 shift
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 mkfifo "$dir/in"
-"$host" < "$dir/in" > "$dir/out" 2>&1 &
+mkdir "$dir/tmp"
+TMPDIR="$dir/tmp" "$host" < "$dir/in" > "$dir/out" 2>&1 &
 pid=$!
 exec 3> "$dir/in"
 
@@ -36,3 +38,5 @@ status=$?
 exec 3>&-
 cat "$dir/out"
 [ "$status" -eq 0 ] || { echo "exit status $status"; exit 1; }
+left=$(ls "$dir/tmp" | grep '^kemro5-host-')
+[ -z "$left" ] || { echo "left behind: $left"; exit 1; }
