@@ -3,12 +3,13 @@
 namespace kemro::installer {
 namespace {
 
-/// Clears the name. What root cannot remove is a directory: it is renamed over a fresh empty
-/// directory beside it, which no one else can replace, with its content as it was.
+/// Clears the name. What root cannot remove is a directory: it moves, with its content as it was,
+/// into a fresh directory beside the name, which no one else can replace and its owner can still
+/// enter. A plain rename into a directory is what every system's mv does.
 std::string clearName(const std::string &log) {
     return "{ rm -f -- " + log + " 2>/dev/null || { aside=$(mktemp -d -- " + log +
-           ".XXXXXX) && { mv -T -- " + log +
-           " \"$aside\" || { rmdir -- \"$aside\"; false; }; }; }; }";
+           ".XXXXXX) && { chmod 755 \"$aside\" && mv -- " + log +
+           " \"$aside\"/ || { rmdir -- \"$aside\"; false; }; }; }; }";
 }
 
 /// Makes a private file beside the name and links it there once the name is cleared: a link

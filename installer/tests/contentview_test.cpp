@@ -261,7 +261,8 @@ TEST_F(Installer, MovesADirectoryAtTheLogsNameAsideAndGoesOn) {
     ASSERT_EQ(lstat(log().c_str(), &fresh), 0);
     EXPECT_TRUE(S_ISREG(fresh.st_mode));
     EXPECT_EQ(fresh.st_uid, geteuid());
-    // The directory itself, beside the log under a name of its own, as it was.
+    // The directory itself, as it was, in a directory of its own beside the log, which its
+    // owner can enter.
     std::vector<std::filesystem::path> aside;
     for (const auto &entry : std::filesystem::directory_iterator(root / "tmp")) {
         if (entry.path() != log() && entry.path().filename() != ".keep") {
@@ -270,12 +271,16 @@ TEST_F(Installer, MovesADirectoryAtTheLogsNameAsideAndGoesOn) {
     }
     ASSERT_EQ(aside.size(), 1u);
     EXPECT_THAT(aside[0].filename().string(), testing::StartsWith("Kemro5Installer.log."));
+    struct stat holder {};
+    ASSERT_EQ(lstat(aside[0].c_str(), &holder), 0);
+    EXPECT_EQ(holder.st_mode & 07777, 0755u);
+    const auto movedPath = aside[0] / "Kemro5Installer.log";
     struct stat moved {};
-    ASSERT_EQ(lstat(aside[0].c_str(), &moved), 0);
+    ASSERT_EQ(lstat(movedPath.c_str(), &moved), 0);
     EXPECT_EQ(moved.st_ino, planted.st_ino);
     EXPECT_EQ(moved.st_uid, planted.st_uid);
     EXPECT_EQ(moved.st_mode, planted.st_mode);
-    EXPECT_EQ(test::readFile(aside[0] / "inside"), "someone's");
+    EXPECT_EQ(test::readFile(movedPath / "inside"), "someone's");
 }
 
 TEST_F(Installer, RunsNothingAndOffersNoLogWhenNoFreshLogCanBeMade) {

@@ -14,7 +14,8 @@ TEST(InstallCommand, QuotesEveryValueAsOneWord) {
     EXPECT_EQ(
         installCommand("/a b/install.sh", "o'neil", "/r", "/tmp/l", 1000),
         R"({ made=$(umask 077 && mktemp -- '/tmp/l'.XXXXXX) && { rm -f -- '/tmp/l' 2>/dev/null || )"
-        R"({ aside=$(mktemp -d -- '/tmp/l'.XXXXXX) && { mv -T -- '/tmp/l' "$aside" || )"
+        R"({ aside=$(mktemp -d -- '/tmp/l'.XXXXXX) && { chmod 755 "$aside" && )"
+        R"(mv -- '/tmp/l' "$aside"/ || )"
         R"({ rmdir -- "$aside"; false; }; }; }; } && )"
         R"(ln -n -- "$made" '/tmp/l'; linked=$?; rm -f -- "$made"; [ $linked = 0 ] && )"
         R"([ -f '/tmp/l' ] && [ ! -h '/tmp/l' ] && [ -O '/tmp/l' ]; } || )"
