@@ -400,6 +400,13 @@ TEST_F(IconLookupTest, AnEmptyThemeFindsOnlyIconsOutsideThemes) {
     EXPECT_EQ(theme.findIcon("app", 16, 1, pngOrSvg), "");
 }
 
+TEST_F(IconLookupTest, AnInheritedThemeAskedItselfFindsIconsOutsideThemes) {
+    const IconTheme theme("test", standardPath);
+    ASSERT_EQ(theme.inherits().front().internalName(), "parent");
+    EXPECT_EQ(relative(theme.inherits().front().findIcon("loose", 16, 1, pngOrSvg)),
+              "data1/icons/loose.png");
+}
+
 TEST(IconTheme, ResolvesIconsInTheInstalledThemes) {
     const TempDir home;
     const auto isolated = kemro::test::isolatePaths(home.path(), home.path());

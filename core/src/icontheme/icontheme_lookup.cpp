@@ -151,7 +151,9 @@ void IconThemePrivate::refreshIfDue() {
             base.cache = IconThemeCache(stringutils::joinPath(base.path, iconThemeCacheFileName));
         }
     }
-    fallbackFiles.refresh();
+    if (fallbackFiles) {
+        fallbackFiles->refresh();
+    }
 }
 
 std::string IconThemePrivate::findInTheme(const std::string &iconName, int size, int scale,
@@ -254,14 +256,32 @@ std::string IconThemePrivate::lookupFallback(const std::string &iconName,
     return {};
 }
 
+void IconThemePrivate::collectFallbackDirectories() {
+    std::vector<std::string> paths;
+    if (!home.empty()) {
+        paths.push_back(stringutils::joinPath(home, ".icons"));
+    }
+    standardPath.scanDirectories(StandardPath::Type::Data, [&](const std::string &directory, bool) {
+        if (!directory.empty()) {
+            dataDirectories.push_back(directory);
+            paths.push_back(fs::cleanPath(stringutils::joinPath(directory, "icons")));
+        }
+        return true;
+    });
+    fallbackFiles.emplace(std::move(paths));
+}
+
 std::string IconThemePrivate::lookupIndexedFallback(const std::string &iconName,
                                                     const std::vector<std::string> &extensions) {
+    if (!fallbackFiles) {
+        collectFallbackDirectories();
+    }
     // The same paths as the probes above: home's ".icons" first, then each Data directory's.
     const std::uint32_t firstData = home.empty() ? 0 : 1;
     std::string fileName;
     for (const auto &extension : extensions) {
         fileName.assign(iconName).append(extension);
-        const auto holders = fallbackFiles.holders(fileName);
+        const auto holders = fallbackFiles->holders(fileName);
         if (holders.empty()) {
             continue;
         }

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -30,7 +31,7 @@ struct IconBaseDirectory {
 
 class IconThemePrivate {
 public:
-    IconThemePrivate(IconTheme *owner, const StandardPath &standardPath);
+    explicit IconThemePrivate(const StandardPath &standardPath);
 
     /// `top` is the private state of the top theme, which may be this one.
     void load(const std::string &themeName, IconThemePrivate &top);
@@ -60,7 +61,6 @@ public:
     std::string lookupIndexedFallback(const std::string &iconName,
                                       const std::vector<std::string> &extensions);
 
-    IconTheme *owner;
     std::string home;
     std::string internalName;
     const StandardPath &standardPath;
@@ -79,9 +79,10 @@ public:
     std::vector<std::uint32_t> directorySlots;
     std::vector<std::uint32_t> scaledDirectorySlots;
     /// The Data directories in search order, and the index of home's ".icons" (when there is a
-    /// home) and of their "icons" directories, in that order.
+    /// home) and of their "icons" directories, in that order; made by the first lookup outside
+    /// the themes, which only the theme asked runs, not the themes it inherits.
     std::vector<std::string> dataDirectories;
-    IconFileIndex fallbackFiles;
+    std::optional<IconFileIndex> fallbackFiles;
 
     IconThemeFileAccess access;
     std::chrono::steady_clock::time_point lastCheck;
