@@ -243,7 +243,7 @@ protected:
                    {"16x16/apps/app.png", "24x24/apps/app.png", "32x32/apps/app.png",
                     "scalable/apps/app.svg", "16x16@2/apps/app.png", "16x16/apps/small.png",
                     "scalable/apps/vector.svg", "16x16/apps/both.svg", "16x16/apps/both.png",
-                    "32x32@2/apps/retina.png", "absurd/odd.png"});
+                    "32x32@2/apps/retina.png", "absurd/odd.png", "16x16/apps/bare"});
         writeTheme(dir, "data2/icons/parent",
                    "[Icon Theme]\nDirectories=48x48/apps\n[48x48/apps]\nSize=48\nType=Fixed\n",
                    {"48x48/apps/app.png", "48x48/apps/parent-only.png"});
@@ -264,8 +264,9 @@ protected:
 };
 
 TEST_F(IconLookupTest, GivesTheSameIconsWithAndWithoutCaches) {
+    using namespace std::string_literals;
     struct Case {
-        const char *icon;
+        std::string icon;
         unsigned int size;
         int scale;
         std::vector<std::string> extensions;
@@ -294,6 +295,11 @@ TEST_F(IconLookupTest, GivesTheSameIconsWithAndWithoutCaches) {
         {"missing", 16, 1, pngOrSvg, ""},
         {"", 16, 1, pngOrSvg, ""},
         {"/usr/share/pixmaps/x.png", 16, 1, pngOrSvg, "/usr/share/pixmaps/x.png"},
+        // The file system reads a name only up to a NUL byte: "bare" is not the icon asked for.
+        {"bare\0.png"s, 16, 1, pngOrSvg, ""},
+        {"/usr/share/pixmaps/x.png\0"s, 16, 1, pngOrSvg, ""},
+        {"app", 16, 1, {".png\0.svg"s}, ""},
+        {"both", 16, 1, {".svg\0"s, ".png"}, "data1/icons/test/16x16/apps/both.png"},
     };
     const auto checkAll = [&](const char *mode) {
         SCOPED_TRACE(mode);

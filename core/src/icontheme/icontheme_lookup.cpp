@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <iterator>
 #include <mutex>
 #include <span>
 #include <string>
@@ -21,10 +22,10 @@ namespace kemro {
 
 namespace {
 
-/// Names that the index can answer: one file name in one directory, as the file system sees it.
-bool isPlainName(std::string_view name) {
-    return name.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
-}
+bool hasNul(std::string_view name) { return name.find('\0') != std::string_view::npos; }
+
+/// Names that the index can answer: one file name in one directory.
+bool isPlainName(std::string_view name) { return name.find('/') == std::string_view::npos; }
 
 /// The first file of the icon in `directory` of the base directory, by extension.
 std::string findCandidate(const std::string &baseDir, const IconThemeDirectory &directory,
@@ -302,6 +303,15 @@ void setIconThemeFileAccess(IconTheme &theme, const IconThemeFileAccess &access)
 
 std::string IconTheme::findIcon(const std::string &iconName, unsigned int desiredSize, int scale,
                                 const std::vector<std::string> &extensions) const {
+    // The file system would read such a name or extension only up to its NUL: another file.
+    if (hasNul(iconName)) {
+        return {};
+    }
+    if (std::ranges::any_of(extensions, hasNul)) {
+        std::vector<std::string> usable;
+        std::ranges::remove_copy_if(extensions, std::back_inserter(usable), hasNul);
+        return findIcon(iconName, desiredSize, scale, usable);
+    }
     const auto size = static_cast<int>(std::min<unsigned int>(desiredSize, INT_MAX));
     const bool plainExtensions = std::ranges::all_of(extensions, isPlainName);
     // a-b-c tries a-b-c, then a-b, then a.

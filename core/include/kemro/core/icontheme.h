@@ -91,7 +91,8 @@ public:
 
     /// The path of the image file for `iconName`, trying the extensions (such as ".png") in order;
     /// empty when there is none. An empty name or an absolute path comes back unchanged. A name
-    /// that is found nowhere is tried again without its last "-" part.
+    /// that is found nowhere is tried again without its last "-" part. A name that contains a NUL
+    /// byte names no file and finds nothing; an extension that contains one is not tried.
     std::string findIcon(const std::string &iconName, unsigned int desiredSize, int scale,
                          const std::vector<std::string> &extensions) const;
 
