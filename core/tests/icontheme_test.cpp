@@ -20,6 +20,7 @@
 #include <chrono>
 #include <climits>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -322,6 +323,9 @@ TEST_F(IconLookupTest, GivesTheSameIconsWithAndWithoutCaches) {
         ASSERT_TRUE(IconThemeCache(base + "/icon-theme.cache").isValid()) << base;
     }
     checkAll("with the desktop tool's caches");
+    setModifiedTime(dir / "data2/icons/parent/48x48/apps", std::time(nullptr) + 1000);
+    ASSERT_FALSE(IconThemeCache(dir / "data2/icons/parent/icon-theme.cache").isValid());
+    checkAll("with a stale cache beside current ones");
     for (const auto &base : baseDirectories()) {
         dir.write(relative(base) + "/icon-theme.cache", std::string("\0\1\0\0\0\0\0\4", 8));
         ASSERT_FALSE(IconThemeCache(base + "/icon-theme.cache").isValid()) << base;
@@ -342,6 +346,52 @@ TEST_F(IconLookupTest, SkipsTheDirectoriesThatAValidCacheDoesNotList) {
     std::filesystem::remove(base + "/icon-theme.cache");
     EXPECT_EQ(relative(IconTheme("test", standardPath).findIcon("late", 32, 1, pngOrSvg)),
               "data1/icons/test/32x32/apps/late.png");
+}
+
+TEST_F(IconLookupTest, ReadsADirectoryOfACachedThemeOnlyWhenTheCacheNamesIt) {
+    const auto base = dir / "data1/icons/test";
+    updateIconCache(base);
+    IconTheme theme("test", standardPath);
+    kemro::setIconThemeFileAccess(
+        theme, {.clock = [] { return std::chrono::steady_clock::time_point(); }});
+
+    // Answered by the cache, without reading a directory: 16x16/apps is first read below, after
+    // the icon has gone from it, so the next size holds the answer.
+    EXPECT_EQ(theme.findIcon("missing", 16, 1, pngOrSvg), "");
+    std::filesystem::remove(base + "/16x16/apps/app.png");
+    EXPECT_EQ(relative(theme.findIcon("app", 16, 1, pngOrSvg)),
+              "data1/icons/test/scalable/apps/app.svg");
+}
+
+TEST_F(IconLookupTest, AnswersFromTheDirectoriesOfBaseDirectoriesWhoseCacheIsStale) {
+    const auto base = dir / "data1/icons/test";
+    const auto parent = dir / "data2/icons/parent";
+    updateIconCache(base);
+    updateIconCache(parent);
+    // An icon added to each after its cache: the test theme's directory keeps its time, so that
+    // its cache stays current, while the parent's cache is now older than its directory.
+    const auto time = std::filesystem::last_write_time(base + "/32x32/apps");
+    dir.write("data1/icons/test/32x32/apps/late.png");
+    std::filesystem::last_write_time(base + "/32x32/apps", time);
+    dir.write("data2/icons/parent/48x48/apps/late-parent.png");
+    setModifiedTime(parent + "/48x48/apps", std::time(nullptr) + 1000);
+    ASSERT_TRUE(IconThemeCache(base + "/icon-theme.cache").isValid());
+    ASSERT_FALSE(IconThemeCache(parent + "/icon-theme.cache").isValid());
+
+    IconTheme theme("test", standardPath);
+    auto now = std::chrono::steady_clock::time_point();
+    kemro::setIconThemeFileAccess(theme, {.clock = [&now] { return now; }});
+    const auto find = [&](const char *icon, unsigned int size) {
+        return relative(theme.findIcon(icon, size, 1, pngOrSvg));
+    };
+    EXPECT_EQ(find("late", 32), "");
+    EXPECT_EQ(find("late-parent", 48), "data2/icons/parent/48x48/apps/late-parent.png");
+
+    // A cache that turns stale gives way to its directories at the next look.
+    setModifiedTime(base + "/32x32/apps", std::time(nullptr) + 1000);
+    EXPECT_EQ(find("late", 32), "");
+    now += kemro::iconThemeCheckInterval;
+    EXPECT_EQ(find("late", 32), "data1/icons/test/32x32/apps/late.png");
 }
 
 TEST_F(IconLookupTest, NoticesChangedFilesOnceTheIntervalHasPassed) {

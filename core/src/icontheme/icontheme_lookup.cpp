@@ -1,5 +1,5 @@
-// Looking icons up in a theme, its inherits and outside any theme, from the index of the
-// directories' file names or, for names that are no plain file name, from the file system.
+// Looking icons up in a theme, its inherits and outside any theme, from the caches and the index
+// of the directories' file names or, for names that are no plain file name, from the file system.
 #include "iconthemeprivate.h"
 
 #include <kemro/utils/fs.h>
@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <iterator>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -62,50 +63,73 @@ private:
     const std::vector<std::string> &extensions_;
 };
 
-/// The candidates of an icon as the base directories' indexes give them.
+/// The candidates of an icon as the base directories' indexes give them. A base directory whose
+/// cache is valid has its directories read only when the cache names them for the icon; the
+/// others are read whole, so that one look tells whether any of their directories holds the icon.
+/// Made once the caches have answered for the icon, which may have found one damaged.
 class IndexedFiles {
 public:
     IndexedFiles(std::vector<IconBaseDirectory> &baseDirs, const std::string &iconName,
                  const std::vector<std::string> &extensions)
-        : baseDirs_(baseDirs), iconName_(iconName), extensions_(extensions) {
-        holders_.reserve(baseDirs.size() * extensions.size());
+        : baseDirs_(baseDirs), iconName_(iconName), extensions_(extensions),
+          holders_(baseDirs.size() * extensions.size()), cached_(baseDirs.size()) {
         std::string fileName;
-        for (auto &base : baseDirs) {
-            for (const auto &extension : extensions) {
-                fileName.assign(iconName).append(extension);
-                holders_.push_back(base.files.holders(fileName));
+        for (std::size_t base = 0; base < baseDirs.size(); ++base) {
+            cached_[base] = baseDirs[base].cache.isValid();
+            if (!cached_[base]) {
+                for (std::size_t i = 0; i < extensions.size(); ++i) {
+                    fileName.assign(iconName).append(extensions[i]);
+                    holders_[base * extensions.size() + i] = baseDirs[base].files.holders(fileName);
+                }
             }
         }
     }
 
     bool mayHoldAny(std::size_t base) const {
-        return std::ranges::any_of(holdersOf(base), [](auto files) { return !files.empty(); });
+        return cached_[base] ||
+               std::ranges::any_of(holdersOf(base), [](auto files) { return !files.empty(); });
     }
 
     std::string candidate(std::size_t base, std::uint32_t slot,
-                          const IconThemeDirectory &directory) const {
+                          const IconThemeDirectory &directory) {
+        auto &files = baseDirs_[base].files;
+        // A base directory with a valid cache has no holders: its directories are read one by one.
+        if (cached_[base]) {
+            const auto extension = files.findFile(slot, iconName_, extensions_);
+            return extension ? path(base, directory, *extension) : std::string();
+        }
         const auto holders = holdersOf(base);
         for (std::size_t i = 0; i < holders.size(); ++i) {
-            if (std::ranges::find(holders[i], slot) != holders[i].end()) {
-                return stringutils::joinPath(
-                           stringutils::joinPath(baseDirs_[base].path, directory.path()),
-                           iconName_) +
-                       extensions_[i];
+            const auto holder =
+                std::ranges::find(holders[i], slot, &IconFileIndex::Holder::directory);
+            if (holder != holders[i].end() &&
+                files.isReadable(*holder, iconName_, extensions_[i])) {
+                return path(base, directory, i);
             }
         }
         return {};
     }
 
 private:
-    /// For each extension, the directories that hold the icon's file in base directory `base`.
-    std::span<const std::span<const std::uint32_t>> holdersOf(std::size_t base) const {
+    std::string path(std::size_t base, const IconThemeDirectory &directory,
+                     std::size_t extension) const {
+        return stringutils::joinPath(stringutils::joinPath(baseDirs_[base].path, directory.path()),
+                                     iconName_) +
+               extensions_[extension];
+    }
+
+    /// For each extension, the directories that hold the icon's file in base directory `base`,
+    /// when it has no valid cache.
+    std::span<const std::span<IconFileIndex::Holder>> holdersOf(std::size_t base) const {
         return std::span(holders_).subspan(base * extensions_.size(), extensions_.size());
     }
 
-    const std::vector<IconBaseDirectory> &baseDirs_;
+    std::vector<IconBaseDirectory> &baseDirs_;
     const std::string &iconName_;
     const std::vector<std::string> &extensions_;
-    std::vector<std::span<const std::uint32_t>> holders_;
+    std::vector<std::span<IconFileIndex::Holder>> holders_;
+    /// Whether each base directory's cache is valid for this lookup; such a one has no holders.
+    std::vector<char> cached_;
 };
 
 /// Which directories of one base directory may hold the icon: all of them unless the base
@@ -163,9 +187,11 @@ std::string IconThemePrivate::findInTheme(const std::string &iconName, int size,
     const std::scoped_lock lock(mutex);
     refreshIfDue();
     if (indexed) {
-        return lookupIcon(iconName, size, scale, IndexedFiles(baseDirs, iconName, extensions));
+        return lookupIcon(iconName, size, scale,
+                          [&] { return IndexedFiles(baseDirs, iconName, extensions); });
     }
-    return lookupIcon(iconName, size, scale, ProbedFiles(baseDirs, iconName, extensions));
+    return lookupIcon(iconName, size, scale,
+                      [&] { return ProbedFiles(baseDirs, iconName, extensions); });
 }
 
 std::string IconThemePrivate::findOutsideThemes(const std::string &iconName,
@@ -177,14 +203,15 @@ std::string IconThemePrivate::findOutsideThemes(const std::string &iconName,
                    : lookupFallback(iconName, extensions);
 }
 
-template <typename Files>
+template <typename MakeFiles>
 std::string IconThemePrivate::lookupIcon(const std::string &iconName, int size, int scale,
-                                         const Files &files) {
+                                         const MakeFiles &makeFiles) {
     std::vector<DirectoryFilter> filters;
     filters.reserve(baseDirs.size());
     for (const auto &base : baseDirs) {
         filters.emplace_back(base.cache, iconName);
     }
+    auto files = makeFiles();
     const auto skips = [&](std::size_t base) {
         return filters[base].holdsNothing() || !files.mayHoldAny(base);
     };
@@ -282,16 +309,21 @@ std::string IconThemePrivate::lookupIndexedFallback(const std::string &iconName,
     std::string fileName;
     for (const auto &extension : extensions) {
         fileName.assign(iconName).append(extension);
-        const auto holders = fallbackFiles->holders(fileName);
-        if (holders.empty()) {
+        std::optional<std::uint32_t> first;
+        for (auto &holder : fallbackFiles->holders(fileName)) {
+            if ((!first || holder.directory < *first) &&
+                fallbackFiles->isReadable(holder, iconName, extension)) {
+                first = holder.directory;
+            }
+        }
+        if (!first) {
             continue;
         }
-        const auto first = std::ranges::min(holders);
-        if (first < firstData) {
+        if (*first < firstData) {
             return stringutils::joinPath(home, ".icons", iconName) + extension;
         }
         return fs::cleanPath(
-            stringutils::joinPath(dataDirectories[first - firstData],
+            stringutils::joinPath(dataDirectories[*first - firstData],
                                   stringutils::joinPath("icons", iconName) + extension));
     }
     return {};

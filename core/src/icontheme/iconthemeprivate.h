@@ -54,8 +54,10 @@ public:
                                   const std::vector<std::string> &extensions, bool indexed);
     void refreshIfDue();
 
-    template <typename Files>
-    std::string lookupIcon(const std::string &iconName, int size, int scale, const Files &files);
+    /// `makeFiles` gives the candidates' files, once every cache has answered for the icon.
+    template <typename MakeFiles>
+    std::string lookupIcon(const std::string &iconName, int size, int scale,
+                           const MakeFiles &makeFiles);
     std::string lookupFallback(const std::string &iconName,
                                const std::vector<std::string> &extensions);
     std::string lookupIndexedFallback(const std::string &iconName,
