@@ -1,6 +1,6 @@
 // Icon lookups in the installed Adwaita theme, with and without its caches, beside GTK 3's own
-// icon theme on the same files; and what the first lookup of a theme costs, which reads the names
-// in all its directories.
+// icon theme on the same files; and what the first answer of a fresh theme costs on each side,
+// loading the theme included.
 #include <kemro/core/icontheme.h>
 #include <kemro/testing/environment.h>
 #include <kemro/testing/tempdir.h>
@@ -97,17 +97,30 @@ const kemro::IconTheme &kemroTheme(bool cached) {
     return (cached ? withCache : withoutCache)->theme;
 }
 
+/// A fresh GTK theme for Adwaita, which GTK loads on its first lookup.
+GtkIconTheme *newGtkTheme(bool cached) {
+    const auto iconDirectory =
+        cached ? std::string(systemIcons) : uncachedDataDirectory() + "/icons";
+    GtkIconTheme *theme = gtk_icon_theme_new();
+    const gchar *path[] = {iconDirectory.c_str()};
+    gtk_icon_theme_set_search_path(theme, path, 1);
+    gtk_icon_theme_set_custom_theme(theme, "Adwaita");
+    return theme;
+}
+
 GtkIconTheme *gtkTheme(bool cached) {
-    const auto load = [](const std::string &iconDirectory) {
-        GtkIconTheme *theme = gtk_icon_theme_new();
-        const gchar *path[] = {iconDirectory.c_str()};
-        gtk_icon_theme_set_search_path(theme, path, 1);
-        gtk_icon_theme_set_custom_theme(theme, "Adwaita");
-        return theme;
-    };
-    static GtkIconTheme *withCache = load(systemIcons);
-    static GtkIconTheme *withoutCache = load(uncachedDataDirectory() + "/icons");
+    static GtkIconTheme *withCache = newGtkTheme(true);
+    static GtkIconTheme *withoutCache = newGtkTheme(false);
     return cached ? withCache : withoutCache;
+}
+
+bool gtkFinds(GtkIconTheme *theme, const std::string &name) {
+    GtkIconInfo *info =
+        gtk_icon_theme_lookup_icon(theme, name.c_str(), iconSize, GTK_ICON_LOOKUP_FORCE_SIZE);
+    if (info) {
+        g_object_unref(info);
+    }
+    return info != nullptr;
 }
 
 /// Runs `lookUp` on each name, and fails unless it finds exactly the names that exist.
@@ -136,42 +149,69 @@ void kemroLookup(benchmark::State &state, bool cached) {
 
 void gtkLookup(benchmark::State &state, bool cached) {
     GtkIconTheme *theme = gtkTheme(cached);
-    measure(state, [theme](const std::string &name) {
-        GtkIconInfo *info =
-            gtk_icon_theme_lookup_icon(theme, name.c_str(), iconSize, GTK_ICON_LOOKUP_FORCE_SIZE);
-        if (info) {
-            g_object_unref(info);
-        }
-        return info != nullptr;
-    });
+    measure(state, [theme](const std::string &name) { return gtkFinds(theme, name); });
 }
 
-/// The first lookup in a theme just loaded, a name that no directory holds, so that every
-/// directory is read; "bytes" is what stays allocated by it.
+/// The name that the first lookup asks for: an icon of Adwaita, or one that no directory holds.
+const std::string &firstName(benchmark::State &state) {
+    static const std::string missing = "kemromissing";
+    return state.range(0) != 0 ? iconNames(true).front() : missing;
+}
+
+/// From nothing to the first answer: a theme loaded afresh, then one lookup. The theme's
+/// destruction is not timed. "bytes" is what the theme holds after its first answer.
 void kemroFirstLookup(benchmark::State &state, bool cached) {
+    const auto &name = firstName(state);
+    static_cast<void>(uncachedDataDirectory());
     std::size_t bytes = 0;
+    // Taken while the timer stands still, as it costs a walk over the heap.
+    auto before = mallinfo2().uordblks;
     for (auto _ : state) {
+        auto loaded = loadTheme(cached);
+        const bool found = !loaded->theme.findIcon(name, iconSize, 1, extensions).empty();
         state.PauseTiming();
-        {
-            const auto loaded = loadTheme(cached);
-            const auto before = mallinfo2().uordblks;
-            state.ResumeTiming();
-            benchmark::DoNotOptimize(
-                loaded->theme.findIcon("kemromissing", iconSize, 1, extensions));
-            state.PauseTiming();
-            bytes = mallinfo2().uordblks - before;
+        bytes = mallinfo2().uordblks - before;
+        loaded.reset();
+        before = mallinfo2().uordblks;
+        if (found != (state.range(0) != 0)) {
+            state.SkipWithError("Wrong lookup result");
         }
         state.ResumeTiming();
     }
     state.counters["bytes"] = static_cast<double>(bytes);
 }
 
-// Argument: 1 for names that exist, 0 for names that do not. Times are per lookup.
+/// The same for GTK: a fresh theme on the same directories, loaded by its first lookup.
+void gtkFirstLookup(benchmark::State &state, bool cached) {
+    const auto &name = firstName(state);
+    static_cast<void>(uncachedDataDirectory());
+    for (auto _ : state) {
+        GtkIconTheme *theme = newGtkTheme(cached);
+        const bool found = gtkFinds(theme, name);
+        state.PauseTiming();
+        g_object_unref(theme);
+        if (found != (state.range(0) != 0)) {
+            state.SkipWithError("Wrong lookup result");
+        }
+        state.ResumeTiming();
+    }
+}
+
+// Argument: 1 for names that exist, 0 for names that do not. Times are per lookup, and for a
+// first lookup per theme loaded and asked once.
 BENCHMARK_CAPTURE(kemroLookup, withCache, true)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(gtkLookup, withCache, true)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(kemroLookup, withoutCache, false)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(gtkLookup, withoutCache, false)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(kemroFirstLookup, withCache, true)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(kemroFirstLookup, withoutCache, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(kemroFirstLookup, withCache, true)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(gtkFirstLookup, withCache, true)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(kemroFirstLookup, withoutCache, false)
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(gtkFirstLookup, withoutCache, false)
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

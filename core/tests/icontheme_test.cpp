@@ -20,6 +20,7 @@
 #include <chrono>
 #include <climits>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -243,7 +244,7 @@ protected:
                    {"16x16/apps/app.png", "24x24/apps/app.png", "32x32/apps/app.png",
                     "scalable/apps/app.svg", "16x16@2/apps/app.png", "16x16/apps/small.png",
                     "scalable/apps/vector.svg", "16x16/apps/both.svg", "16x16/apps/both.png",
-                    "32x32@2/apps/retina.png", "absurd/odd.png"});
+                    "32x32@2/apps/retina.png", "absurd/odd.png", "16x16/apps/bare"});
         writeTheme(dir, "data2/icons/parent",
                    "[Icon Theme]\nDirectories=48x48/apps\n[48x48/apps]\nSize=48\nType=Fixed\n",
                    {"48x48/apps/app.png", "48x48/apps/parent-only.png"});
@@ -264,8 +265,9 @@ protected:
 };
 
 TEST_F(IconLookupTest, GivesTheSameIconsWithAndWithoutCaches) {
+    using namespace std::string_literals;
     struct Case {
-        const char *icon;
+        std::string icon;
         unsigned int size;
         int scale;
         std::vector<std::string> extensions;
@@ -294,6 +296,11 @@ TEST_F(IconLookupTest, GivesTheSameIconsWithAndWithoutCaches) {
         {"missing", 16, 1, pngOrSvg, ""},
         {"", 16, 1, pngOrSvg, ""},
         {"/usr/share/pixmaps/x.png", 16, 1, pngOrSvg, "/usr/share/pixmaps/x.png"},
+        // The file system reads a name only up to a NUL byte: "bare" is not the icon asked for.
+        {"bare\0.png"s, 16, 1, pngOrSvg, ""},
+        {"/usr/share/pixmaps/x.png\0"s, 16, 1, pngOrSvg, ""},
+        {"app", 16, 1, {".png\0.svg"s}, ""},
+        {"both", 16, 1, {".svg\0"s, ".png"}, "data1/icons/test/16x16/apps/both.png"},
     };
     const auto checkAll = [&](const char *mode) {
         SCOPED_TRACE(mode);
@@ -316,6 +323,9 @@ TEST_F(IconLookupTest, GivesTheSameIconsWithAndWithoutCaches) {
         ASSERT_TRUE(IconThemeCache(base + "/icon-theme.cache").isValid()) << base;
     }
     checkAll("with the desktop tool's caches");
+    setModifiedTime(dir / "data2/icons/parent/48x48/apps", std::time(nullptr) + 1000);
+    ASSERT_FALSE(IconThemeCache(dir / "data2/icons/parent/icon-theme.cache").isValid());
+    checkAll("with a stale cache beside current ones");
     for (const auto &base : baseDirectories()) {
         dir.write(relative(base) + "/icon-theme.cache", std::string("\0\1\0\0\0\0\0\4", 8));
         ASSERT_FALSE(IconThemeCache(base + "/icon-theme.cache").isValid()) << base;
@@ -336,6 +346,52 @@ TEST_F(IconLookupTest, SkipsTheDirectoriesThatAValidCacheDoesNotList) {
     std::filesystem::remove(base + "/icon-theme.cache");
     EXPECT_EQ(relative(IconTheme("test", standardPath).findIcon("late", 32, 1, pngOrSvg)),
               "data1/icons/test/32x32/apps/late.png");
+}
+
+TEST_F(IconLookupTest, ReadsADirectoryOfACachedThemeOnlyWhenTheCacheNamesIt) {
+    const auto base = dir / "data1/icons/test";
+    updateIconCache(base);
+    IconTheme theme("test", standardPath);
+    kemro::setIconThemeFileAccess(
+        theme, {.clock = [] { return std::chrono::steady_clock::time_point(); }});
+
+    // Answered by the cache, without reading a directory: 16x16/apps is first read below, after
+    // the icon has gone from it, so the next size holds the answer.
+    EXPECT_EQ(theme.findIcon("missing", 16, 1, pngOrSvg), "");
+    std::filesystem::remove(base + "/16x16/apps/app.png");
+    EXPECT_EQ(relative(theme.findIcon("app", 16, 1, pngOrSvg)),
+              "data1/icons/test/scalable/apps/app.svg");
+}
+
+TEST_F(IconLookupTest, AnswersFromTheDirectoriesOfBaseDirectoriesWhoseCacheIsStale) {
+    const auto base = dir / "data1/icons/test";
+    const auto parent = dir / "data2/icons/parent";
+    updateIconCache(base);
+    updateIconCache(parent);
+    // An icon added to each after its cache: the test theme's directory keeps its time, so that
+    // its cache stays current, while the parent's cache is now older than its directory.
+    const auto time = std::filesystem::last_write_time(base + "/32x32/apps");
+    dir.write("data1/icons/test/32x32/apps/late.png");
+    std::filesystem::last_write_time(base + "/32x32/apps", time);
+    dir.write("data2/icons/parent/48x48/apps/late-parent.png");
+    setModifiedTime(parent + "/48x48/apps", std::time(nullptr) + 1000);
+    ASSERT_TRUE(IconThemeCache(base + "/icon-theme.cache").isValid());
+    ASSERT_FALSE(IconThemeCache(parent + "/icon-theme.cache").isValid());
+
+    IconTheme theme("test", standardPath);
+    auto now = std::chrono::steady_clock::time_point();
+    kemro::setIconThemeFileAccess(theme, {.clock = [&now] { return now; }});
+    const auto find = [&](const char *icon, unsigned int size) {
+        return relative(theme.findIcon(icon, size, 1, pngOrSvg));
+    };
+    EXPECT_EQ(find("late", 32), "");
+    EXPECT_EQ(find("late-parent", 48), "data2/icons/parent/48x48/apps/late-parent.png");
+
+    // A cache that turns stale gives way to its directories at the next look.
+    setModifiedTime(base + "/32x32/apps", std::time(nullptr) + 1000);
+    EXPECT_EQ(find("late", 32), "");
+    now += kemro::iconThemeCheckInterval;
+    EXPECT_EQ(find("late", 32), "data1/icons/test/32x32/apps/late.png");
 }
 
 TEST_F(IconLookupTest, NoticesChangedFilesOnceTheIntervalHasPassed) {
@@ -398,6 +454,13 @@ TEST_F(IconLookupTest, AnEmptyThemeFindsOnlyIconsOutsideThemes) {
     EXPECT_EQ(theme.internalName(), "");
     EXPECT_EQ(relative(theme.findIcon("loose-big", 16, 1, pngOrSvg)), "data1/icons/loose.png");
     EXPECT_EQ(theme.findIcon("app", 16, 1, pngOrSvg), "");
+}
+
+TEST_F(IconLookupTest, AnInheritedThemeAskedItselfFindsIconsOutsideThemes) {
+    const IconTheme theme("test", standardPath);
+    ASSERT_EQ(theme.inherits().front().internalName(), "parent");
+    EXPECT_EQ(relative(theme.inherits().front().findIcon("loose", 16, 1, pngOrSvg)),
+              "data1/icons/loose.png");
 }
 
 TEST(IconTheme, ResolvesIconsInTheInstalledThemes) {

@@ -330,53 +330,23 @@ void IconThemePrivate::collectBaseDirectories() {
     }
 }
 
-void IconThemePrivate::collectFallbackDirectories() {
-    std::vector<std::string> paths;
-    if (!home.empty()) {
-        paths.push_back(stringutils::joinPath(home, ".icons"));
-    }
-    standardPath.scanDirectories(StandardPath::Type::Data, [&](const std::string &directory, bool) {
-        if (!directory.empty()) {
-            dataDirectories.push_back(directory);
-            paths.push_back(fs::cleanPath(stringutils::joinPath(directory, "icons")));
-        }
-        return true;
-    });
-    fallbackFiles = IconFileIndex(std::move(paths));
-}
-
 IconTheme::IconTheme(const std::string &name, const StandardPath &standardPath)
     : IconTheme(name, nullptr, standardPath) {}
 
-IconThemePrivate::IconThemePrivate(IconTheme *owner, const StandardPath &standardPath)
-    : owner(owner), home(environmentValue("HOME")), standardPath(standardPath),
-      lastCheck(access.clock()) {
-    collectFallbackDirectories();
-}
+IconThemePrivate::IconThemePrivate(const StandardPath &standardPath)
+    : home(environmentValue("HOME")), standardPath(standardPath), lastCheck(access.clock()) {}
 
 IconTheme::IconTheme(const std::string &name, IconTheme *parent, const StandardPath &standardPath)
-    : d_(std::make_unique<IconThemePrivate>(this, standardPath)) {
+    : d_(std::make_unique<IconThemePrivate>(standardPath)) {
     d_->load(name, parent ? *parent->d_ : *d_);
 }
 
 IconTheme::IconTheme(const StandardPath &standardPath)
-    : d_(std::make_unique<IconThemePrivate>(this, standardPath)) {}
+    : d_(std::make_unique<IconThemePrivate>(standardPath)) {}
 
 IconTheme::~IconTheme() = default;
-
-IconTheme::IconTheme(IconTheme &&other) noexcept : d_(std::move(other.d_)) {
-    if (d_) {
-        d_->owner = this;
-    }
-}
-
-IconTheme &IconTheme::operator=(IconTheme &&other) noexcept {
-    d_ = std::move(other.d_);
-    if (d_) {
-        d_->owner = this;
-    }
-    return *this;
-}
+IconTheme::IconTheme(IconTheme &&other) noexcept = default;
+IconTheme &IconTheme::operator=(IconTheme &&other) noexcept = default;
 
 const std::string &IconTheme::internalName() const { return d_->internalName; }
 const I18NString &IconTheme::name() const { return d_->name; }

@@ -1,5 +1,5 @@
-// Looking icons up in a theme, its inherits and outside any theme, from the index of the
-// directories' file names or, for names that are no plain file name, from the file system.
+// Looking icons up in a theme, its inherits and outside any theme, from the caches and the index
+// of the directories' file names or, for names that are no plain file name, from the file system.
 #include "iconthemeprivate.h"
 
 #include <kemro/utils/fs.h>
@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <iterator>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -21,10 +23,10 @@ namespace kemro {
 
 namespace {
 
-/// Names that the index can answer: one file name in one directory, as the file system sees it.
-bool isPlainName(std::string_view name) {
-    return name.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
-}
+bool hasNul(std::string_view name) { return name.find('\0') != std::string_view::npos; }
+
+/// Names that the index can answer: one file name in one directory.
+bool isPlainName(std::string_view name) { return name.find('/') == std::string_view::npos; }
 
 /// The first file of the icon in `directory` of the base directory, by extension.
 std::string findCandidate(const std::string &baseDir, const IconThemeDirectory &directory,
@@ -61,50 +63,73 @@ private:
     const std::vector<std::string> &extensions_;
 };
 
-/// The candidates of an icon as the base directories' indexes give them.
+/// The candidates of an icon as the base directories' indexes give them. A base directory whose
+/// cache is valid has its directories read only when the cache names them for the icon; the
+/// others are read whole, so that one look tells whether any of their directories holds the icon.
+/// Made once the caches have answered for the icon, which may have found one damaged.
 class IndexedFiles {
 public:
     IndexedFiles(std::vector<IconBaseDirectory> &baseDirs, const std::string &iconName,
                  const std::vector<std::string> &extensions)
-        : baseDirs_(baseDirs), iconName_(iconName), extensions_(extensions) {
-        holders_.reserve(baseDirs.size() * extensions.size());
+        : baseDirs_(baseDirs), iconName_(iconName), extensions_(extensions),
+          holders_(baseDirs.size() * extensions.size()), cached_(baseDirs.size()) {
         std::string fileName;
-        for (auto &base : baseDirs) {
-            for (const auto &extension : extensions) {
-                fileName.assign(iconName).append(extension);
-                holders_.push_back(base.files.holders(fileName));
+        for (std::size_t base = 0; base < baseDirs.size(); ++base) {
+            cached_[base] = baseDirs[base].cache.isValid();
+            if (!cached_[base]) {
+                for (std::size_t i = 0; i < extensions.size(); ++i) {
+                    fileName.assign(iconName).append(extensions[i]);
+                    holders_[base * extensions.size() + i] = baseDirs[base].files.holders(fileName);
+                }
             }
         }
     }
 
     bool mayHoldAny(std::size_t base) const {
-        return std::ranges::any_of(holdersOf(base), [](auto files) { return !files.empty(); });
+        return cached_[base] ||
+               std::ranges::any_of(holdersOf(base), [](auto files) { return !files.empty(); });
     }
 
     std::string candidate(std::size_t base, std::uint32_t slot,
-                          const IconThemeDirectory &directory) const {
+                          const IconThemeDirectory &directory) {
+        auto &files = baseDirs_[base].files;
+        // A base directory with a valid cache has no holders: its directories are read one by one.
+        if (cached_[base]) {
+            const auto extension = files.findFile(slot, iconName_, extensions_);
+            return extension ? path(base, directory, *extension) : std::string();
+        }
         const auto holders = holdersOf(base);
         for (std::size_t i = 0; i < holders.size(); ++i) {
-            if (std::ranges::find(holders[i], slot) != holders[i].end()) {
-                return stringutils::joinPath(
-                           stringutils::joinPath(baseDirs_[base].path, directory.path()),
-                           iconName_) +
-                       extensions_[i];
+            const auto holder =
+                std::ranges::find(holders[i], slot, &IconFileIndex::Holder::directory);
+            if (holder != holders[i].end() &&
+                files.isReadable(*holder, iconName_, extensions_[i])) {
+                return path(base, directory, i);
             }
         }
         return {};
     }
 
 private:
-    /// For each extension, the directories that hold the icon's file in base directory `base`.
-    std::span<const std::span<const std::uint32_t>> holdersOf(std::size_t base) const {
+    std::string path(std::size_t base, const IconThemeDirectory &directory,
+                     std::size_t extension) const {
+        return stringutils::joinPath(stringutils::joinPath(baseDirs_[base].path, directory.path()),
+                                     iconName_) +
+               extensions_[extension];
+    }
+
+    /// For each extension, the directories that hold the icon's file in base directory `base`,
+    /// when it has no valid cache.
+    std::span<const std::span<IconFileIndex::Holder>> holdersOf(std::size_t base) const {
         return std::span(holders_).subspan(base * extensions_.size(), extensions_.size());
     }
 
-    const std::vector<IconBaseDirectory> &baseDirs_;
+    std::vector<IconBaseDirectory> &baseDirs_;
     const std::string &iconName_;
     const std::vector<std::string> &extensions_;
-    std::vector<std::span<const std::uint32_t>> holders_;
+    std::vector<std::span<IconFileIndex::Holder>> holders_;
+    /// Whether each base directory's cache is valid for this lookup; such a one has no holders.
+    std::vector<char> cached_;
 };
 
 /// Which directories of one base directory may hold the icon: all of them unless the base
@@ -151,7 +176,9 @@ void IconThemePrivate::refreshIfDue() {
             base.cache = IconThemeCache(stringutils::joinPath(base.path, iconThemeCacheFileName));
         }
     }
-    fallbackFiles.refresh();
+    if (fallbackFiles) {
+        fallbackFiles->refresh();
+    }
 }
 
 std::string IconThemePrivate::findInTheme(const std::string &iconName, int size, int scale,
@@ -160,9 +187,11 @@ std::string IconThemePrivate::findInTheme(const std::string &iconName, int size,
     const std::scoped_lock lock(mutex);
     refreshIfDue();
     if (indexed) {
-        return lookupIcon(iconName, size, scale, IndexedFiles(baseDirs, iconName, extensions));
+        return lookupIcon(iconName, size, scale,
+                          [&] { return IndexedFiles(baseDirs, iconName, extensions); });
     }
-    return lookupIcon(iconName, size, scale, ProbedFiles(baseDirs, iconName, extensions));
+    return lookupIcon(iconName, size, scale,
+                      [&] { return ProbedFiles(baseDirs, iconName, extensions); });
 }
 
 std::string IconThemePrivate::findOutsideThemes(const std::string &iconName,
@@ -174,14 +203,15 @@ std::string IconThemePrivate::findOutsideThemes(const std::string &iconName,
                    : lookupFallback(iconName, extensions);
 }
 
-template <typename Files>
+template <typename MakeFiles>
 std::string IconThemePrivate::lookupIcon(const std::string &iconName, int size, int scale,
-                                         const Files &files) {
+                                         const MakeFiles &makeFiles) {
     std::vector<DirectoryFilter> filters;
     filters.reserve(baseDirs.size());
     for (const auto &base : baseDirs) {
         filters.emplace_back(base.cache, iconName);
     }
+    auto files = makeFiles();
     const auto skips = [&](std::size_t base) {
         return filters[base].holdsNothing() || !files.mayHoldAny(base);
     };
@@ -254,23 +284,46 @@ std::string IconThemePrivate::lookupFallback(const std::string &iconName,
     return {};
 }
 
+void IconThemePrivate::collectFallbackDirectories() {
+    std::vector<std::string> paths;
+    if (!home.empty()) {
+        paths.push_back(stringutils::joinPath(home, ".icons"));
+    }
+    standardPath.scanDirectories(StandardPath::Type::Data, [&](const std::string &directory, bool) {
+        if (!directory.empty()) {
+            dataDirectories.push_back(directory);
+            paths.push_back(fs::cleanPath(stringutils::joinPath(directory, "icons")));
+        }
+        return true;
+    });
+    fallbackFiles.emplace(std::move(paths));
+}
+
 std::string IconThemePrivate::lookupIndexedFallback(const std::string &iconName,
                                                     const std::vector<std::string> &extensions) {
+    if (!fallbackFiles) {
+        collectFallbackDirectories();
+    }
     // The same paths as the probes above: home's ".icons" first, then each Data directory's.
     const std::uint32_t firstData = home.empty() ? 0 : 1;
     std::string fileName;
     for (const auto &extension : extensions) {
         fileName.assign(iconName).append(extension);
-        const auto holders = fallbackFiles.holders(fileName);
-        if (holders.empty()) {
+        std::optional<std::uint32_t> first;
+        for (auto &holder : fallbackFiles->holders(fileName)) {
+            if ((!first || holder.directory < *first) &&
+                fallbackFiles->isReadable(holder, iconName, extension)) {
+                first = holder.directory;
+            }
+        }
+        if (!first) {
             continue;
         }
-        const auto first = std::ranges::min(holders);
-        if (first < firstData) {
+        if (*first < firstData) {
             return stringutils::joinPath(home, ".icons", iconName) + extension;
         }
         return fs::cleanPath(
-            stringutils::joinPath(dataDirectories[first - firstData],
+            stringutils::joinPath(dataDirectories[*first - firstData],
                                   stringutils::joinPath("icons", iconName) + extension));
     }
     return {};
@@ -282,6 +335,15 @@ void setIconThemeFileAccess(IconTheme &theme, const IconThemeFileAccess &access)
 
 std::string IconTheme::findIcon(const std::string &iconName, unsigned int desiredSize, int scale,
                                 const std::vector<std::string> &extensions) const {
+    // The file system would read such a name or extension only up to its NUL: another file.
+    if (hasNul(iconName)) {
+        return {};
+    }
+    if (std::ranges::any_of(extensions, hasNul)) {
+        std::vector<std::string> usable;
+        std::ranges::remove_copy_if(extensions, std::back_inserter(usable), hasNul);
+        return findIcon(iconName, desiredSize, scale, usable);
+    }
     const auto size = static_cast<int>(std::min<unsigned int>(desiredSize, INT_MAX));
     const bool plainExtensions = std::ranges::all_of(extensions, isPlainName);
     // a-b-c tries a-b-c, then a-b, then a.

@@ -1,11 +1,12 @@
 #include "iconthemeindex.h"
 
+#include <kemro/utils/fs.h>
+#include <kemro/utils/stringutils.h>
 #include <kemro/utils/unixfd.h>
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <iterator>
@@ -16,16 +17,9 @@ namespace kemro {
 
 namespace {
 
-/// Whether the entry is what the lookup accepts: a regular file, through links, that is readable.
-bool isReadableFile(int directory, const dirent &entry) {
-    if (entry.d_type != DT_REG) {
-        struct stat status {};
-        if ((entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN) ||
-            fstatat(directory, entry.d_name, &status, 0) != 0 || !S_ISREG(status.st_mode)) {
-            return false;
-        }
-    }
-    return faccessat(directory, entry.d_name, R_OK, 0) == 0;
+/// Whether the entry may be a regular file; links and entries of unknown type are asked later.
+bool mayBeFile(const dirent &entry) {
+    return entry.d_type == DT_REG || entry.d_type == DT_LNK || entry.d_type == DT_UNKNOWN;
 }
 
 } // namespace
@@ -33,27 +27,54 @@ bool isReadableFile(int directory, const dirent &entry) {
 IconFileIndex::IconFileIndex(std::vector<std::string> directories)
     : directories_(std::move(directories)), stamps_(directories_.size()) {}
 
-std::span<const std::uint32_t> IconFileIndex::holders(std::string_view fileName) {
-    if (!built_) {
-        build();
+std::span<IconFileIndex::Holder> IconFileIndex::holders(std::string_view fileName) {
+    if (!allRead_) {
+        readAll();
     }
     const auto found = files_.find(fileName);
-    return found == files_.end() ? std::span<const std::uint32_t>() : found->second;
+    return found == files_.end() ? std::span<Holder>() : found->second;
 }
 
-void IconFileIndex::build() {
-    built_ = true;
+std::optional<std::size_t> IconFileIndex::findFile(std::uint32_t directory, std::string_view stem,
+                                                   std::span<const std::string> extensions) {
+    if (!stamps_[directory]) {
+        read(directory);
+    }
+    std::string fileName;
+    for (std::size_t i = 0; i < extensions.size(); ++i) {
+        fileName.assign(stem).append(extensions[i]);
+        const auto found = files_.find(fileName);
+        if (found == files_.end()) {
+            continue;
+        }
+        const auto holder = std::ranges::find(found->second, directory, &Holder::directory);
+        if (holder != found->second.end() && isReadable(*holder, stem, extensions[i])) {
+            return i;
+        }
+    }
+    return std::nullopt;
+}
+
+bool IconFileIndex::checkAccess(Holder &holder, std::string_view stem,
+                                std::string_view extension) const {
+    const bool readable = fs::isreg(stringutils::concat(
+        stringutils::joinPath(directories_[holder.directory], stem), extension));
+    holder.access = readable ? Holder::Access::Readable : Holder::Access::Unreadable;
+    return readable;
+}
+
+void IconFileIndex::readAll() {
+    allRead_ = true;
     for (std::uint32_t i = 0; i < directories_.size(); ++i) {
-        read(i);
+        if (!stamps_[i]) {
+            read(i);
+        }
     }
 }
 
 void IconFileIndex::refresh() {
-    if (!built_) {
-        return;
-    }
     for (std::uint32_t i = 0; i < directories_.size(); ++i) {
-        if (FileStamp::of(directories_[i]) != stamps_[i]) {
+        if (stamps_[i] && FileStamp::of(directories_[i]) != *stamps_[i]) {
             forget(i);
             read(i);
         }
@@ -74,21 +95,22 @@ void IconFileIndex::read(std::uint32_t directory) {
         return;
     }
     // The listing owns the descriptor from here on.
-    const int descriptor = fd.release();
+    fd.release();
     while (const auto *entry = readdir(listing.get())) {
-        if (!isReadableFile(descriptor, *entry)) {
+        if (!mayBeFile(*entry)) {
             continue;
         }
         auto &holders = files_[entry->d_name];
-        if (holders.empty() || holders.back() != directory) {
-            holders.push_back(directory);
+        if (holders.empty() || holders.back().directory != directory) {
+            holders.push_back({directory});
         }
     }
 }
 
 void IconFileIndex::forget(std::uint32_t directory) {
     for (auto file = files_.begin(); file != files_.end();) {
-        std::erase(file->second, directory);
+        std::erase_if(file->second,
+                      [directory](const Holder &holder) { return holder.directory == directory; });
         file = file->second.empty() ? files_.erase(file) : std::next(file);
     }
 }

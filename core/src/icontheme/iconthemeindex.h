@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -13,15 +14,26 @@
 
 namespace kemro {
 
-/// The readable regular files of a list of directories, by file name, so that looking a file up
-/// costs no system call.
+/// The entries of a list of directories that may be readable regular files, by file name, so that
+/// looking a file up costs no system call once its directory has been read.
 ///
-/// Every directory is read with one directory read when the first name is asked for. `refresh`
-/// reads again each directory whose stamp changed since; a directory that cannot be read counts as
+/// A directory is read, with one directory read, when a lookup first needs it: the theme reads only
+/// the directories that its caches do not answer for. Whether an entry is a readable regular file
+/// is asked when it is first offered as an answer, and remembered until its directory is read
+/// again: a directory of thousands of files costs no system call per file. `refresh` reads again
+/// each directory read before whose stamp changed; a directory that cannot be read counts as
 /// empty. A directory changed while it is read gives the old or the new names, and its stamp,
 /// taken before reading, makes the next refresh read it again.
 class IconFileIndex {
 public:
+    /// A directory that holds an entry of the name looked up.
+    struct Holder {
+        enum class Access : std::uint8_t { Unknown, Readable, Unreadable };
+
+        std::uint32_t directory;
+        Access access = Access::Unknown;
+    };
+
     explicit IconFileIndex(std::vector<std::string> directories = {});
 
     IconFileIndex(IconFileIndex &&) noexcept = default;
@@ -29,11 +41,24 @@ public:
     IconFileIndex(const IconFileIndex &) = delete;
     IconFileIndex &operator=(const IconFileIndex &) = delete;
 
-    /// The positions, in the list given, of the directories that hold the file `fileName`; valid
-    /// until the next `refresh`.
-    std::span<const std::uint32_t> holders(std::string_view fileName);
+    /// The directories, by their positions in the list given, that hold an entry `fileName`,
+    /// which may be no readable file; every directory is read first. Valid until the next
+    /// `refresh`.
+    std::span<Holder> holders(std::string_view fileName);
 
-    /// Reads again the directories that changed, when the index has been built.
+    /// The first of `extensions` for which directory `directory` holds the readable regular file
+    /// `stem` followed by it; reads only that directory, when it has not been read.
+    std::optional<std::size_t> findFile(std::uint32_t directory, std::string_view stem,
+                                        std::span<const std::string> extensions);
+
+    /// Whether the entry `stem` followed by `extension` of `holder`'s directory is a regular file,
+    /// through links, that can be read: what the lookups accept. Asked of the file system once.
+    bool isReadable(Holder &holder, std::string_view stem, std::string_view extension) const {
+        return holder.access == Holder::Access::Readable ||
+               (holder.access == Holder::Access::Unknown && checkAccess(holder, stem, extension));
+    }
+
+    /// Reads again the directories read before that changed.
     void refresh();
 
 private:
@@ -44,14 +69,16 @@ private:
         }
     };
 
-    void build();
+    bool checkAccess(Holder &holder, std::string_view stem, std::string_view extension) const;
+    void readAll();
     void read(std::uint32_t directory);
     void forget(std::uint32_t directory);
 
     std::vector<std::string> directories_;
-    std::vector<FileStamp> stamps_;
-    std::unordered_map<std::string, std::vector<std::uint32_t>, NameHash, std::equal_to<>> files_;
-    bool built_ = false;
+    /// Empty for a directory not read yet.
+    std::vector<std::optional<FileStamp>> stamps_;
+    std::unordered_map<std::string, std::vector<Holder>, NameHash, std::equal_to<>> files_;
+    bool allRead_ = false;
 };
 
 } // namespace kemro

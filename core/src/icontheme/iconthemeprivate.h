@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -30,7 +31,7 @@ struct IconBaseDirectory {
 
 class IconThemePrivate {
 public:
-    IconThemePrivate(IconTheme *owner, const StandardPath &standardPath);
+    explicit IconThemePrivate(const StandardPath &standardPath);
 
     /// `top` is the private state of the top theme, which may be this one.
     void load(const std::string &themeName, IconThemePrivate &top);
@@ -53,14 +54,15 @@ public:
                                   const std::vector<std::string> &extensions, bool indexed);
     void refreshIfDue();
 
-    template <typename Files>
-    std::string lookupIcon(const std::string &iconName, int size, int scale, const Files &files);
+    /// `makeFiles` gives the candidates' files, once every cache has answered for the icon.
+    template <typename MakeFiles>
+    std::string lookupIcon(const std::string &iconName, int size, int scale,
+                           const MakeFiles &makeFiles);
     std::string lookupFallback(const std::string &iconName,
                                const std::vector<std::string> &extensions);
     std::string lookupIndexedFallback(const std::string &iconName,
                                       const std::vector<std::string> &extensions);
 
-    IconTheme *owner;
     std::string home;
     std::string internalName;
     const StandardPath &standardPath;
@@ -79,9 +81,10 @@ public:
     std::vector<std::uint32_t> directorySlots;
     std::vector<std::uint32_t> scaledDirectorySlots;
     /// The Data directories in search order, and the index of home's ".icons" (when there is a
-    /// home) and of their "icons" directories, in that order.
+    /// home) and of their "icons" directories, in that order; made by the first lookup outside
+    /// the themes, which only the theme asked runs, not the themes it inherits.
     std::vector<std::string> dataDirectories;
-    IconFileIndex fallbackFiles;
+    std::optional<IconFileIndex> fallbackFiles;
 
     IconThemeFileAccess access;
     std::chrono::steady_clock::time_point lastCheck;

@@ -58,14 +58,16 @@ private:
 /// An icon theme: the directories of its "index.theme" files, its base directories in the data
 /// directories with their caches, and every theme it inherits from.
 ///
-/// The constructor reads the index files and the caches. The first lookup reads the names of the
-/// files in every directory of the theme into memory, and lookups answer from them without a
-/// system call. Every 5 seconds at most, a lookup first checks the directories and caches again and
-/// reads those that changed: themes change when software is installed, where a delay of seconds
-/// goes unnoticed, and the check costs a system call per directory, which must not fall on every
-/// lookup. Lookups may run on several threads at once. Missing or damaged files, sections and keys
-/// are skipped, and a directory that cannot be read counts as empty; an inheritance cycle loads
-/// each theme once.
+/// The constructor reads the index files and the caches. A base directory whose cache is valid
+/// answers from it: a directory of it is read only when the cache names it for an icon looked up.
+/// The first lookup reads the names of the files in every directory of the other base directories
+/// into memory. Lookups answer from those names, without a system call once a file has been an
+/// answer. Every 5 seconds at most, a lookup first checks the directories read and the caches
+/// again and reads those that changed: themes change when software is installed, where a delay of
+/// seconds goes unnoticed, and the check costs a system call per directory, which must not fall
+/// on every lookup. Lookups may run on several threads at once. Missing or damaged files, sections
+/// and keys are skipped, and a directory that cannot be read counts as empty; an inheritance cycle
+/// loads each theme once.
 class KEMRO_EXPORT IconTheme {
 public:
     /// Loads the theme `name` from the data directories of `standardPath`, which must outlive it.
@@ -91,7 +93,8 @@ public:
 
     /// The path of the image file for `iconName`, trying the extensions (such as ".png") in order;
     /// empty when there is none. An empty name or an absolute path comes back unchanged. A name
-    /// that is found nowhere is tried again without its last "-" part.
+    /// that is found nowhere is tried again without its last "-" part. A name that contains a NUL
+    /// byte names no file and finds nothing; an extension that contains one is not tried.
     std::string findIcon(const std::string &iconName, unsigned int desiredSize, int scale,
                          const std::vector<std::string> &extensions) const;
 
