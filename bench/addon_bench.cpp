@@ -1,3 +1,5 @@
+// Reading the descriptions of a set of static addons and loading them, chained or fanned out.
+
 #include <kemro/core/addonfactory.h>
 #include <kemro/core/addoninstance.h>
 #include <kemro/core/addonmanager.h>

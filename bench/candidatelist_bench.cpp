@@ -1,3 +1,5 @@
+// Filling a candidate list, paging through it and moving its cursor across every candidate.
+
 #include <kemro/core/commoncandidatelist.h>
 
 #include <benchmark/benchmark.h>

@@ -1,3 +1,5 @@
+// Message lookups in catalogues of several sizes, ours beside glibc's dgettext.
+
 #include <kemro/testing/environment.h>
 #include <kemro/testing/localedir.h>
 #include <kemro/utils/libintl.h>

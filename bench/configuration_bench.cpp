@@ -1,3 +1,5 @@
+// Loading, saving and describing a configuration of the size of the framework's global one.
+
 #include <kemro/testing/sampleconfig.h>
 
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// Rearming a timer, deferred calls back and forth, and reading the clock, on the event loop.
 // Each case has a twin that does the same work on bare libuv.
 
 #include <kemro/testing/descriptors.h>

@@ -1,3 +1,5 @@
+// Reading and writing about 1 MB of INI text, ours beside inih.
+
 #include <kemro/config/iniparser.h>
 #include <kemro/testing/initext.h>
 #include <kemro/testing/tempdir.h>

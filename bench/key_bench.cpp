@@ -1,3 +1,5 @@
+// Key names to symbols and back, ours beside libxkbcommon's.
+
 #include "keytables.h"
 
 #include <kemro/utils/key.h>

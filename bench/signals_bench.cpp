@@ -1,3 +1,5 @@
+// Emitting a signal to several handlers: ours, ours looked up by name, and libsigc++'s.
+
 #include <kemro/utils/connectableobject.h>
 
 #include <benchmark/benchmark.h>

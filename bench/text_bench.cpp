@@ -1,3 +1,5 @@
+// A disabled log statement, and UTF-8 validation of ASCII and mixed CJK text beside GLib's.
+
 #include <kemro/utils/log.h>
 #include <kemro/utils/utf8.h>
 

@@ -1,3 +1,5 @@
+// Arbitrary addon description files, whose dependency lists must agree with and without versions.
+
 #include "fuzzer.h"
 
 #include <kemro/core/addoninfo.h>

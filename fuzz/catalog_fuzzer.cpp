@@ -1,3 +1,5 @@
+// Arbitrary message catalogue files, whose translations must lie within the file.
+
 #include "fuzzer.h"
 
 #include <kemro/utils/libintl.h>

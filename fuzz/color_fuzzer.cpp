@@ -1,3 +1,5 @@
+// Arbitrary colour texts, which must read back as the colour they parsed to.
+
 #include "fuzzer.h"
 
 #include <kemro/utils/color.h>

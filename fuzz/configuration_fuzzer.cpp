@@ -1,3 +1,5 @@
+// Arbitrary configuration files, which must load without leaving a value that its option refuses.
+
 #include "fuzzer.h"
 
 #include <kemro/testing/initext.h>

@@ -1,3 +1,5 @@
+// Escaping arbitrary values for storage, which must come back unchanged and fit on one line.
+
 #include "fuzzer.h"
 
 #include <kemro/utils/stringutils.h>

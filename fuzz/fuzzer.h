@@ -1,3 +1,4 @@
+// FUZZ_CHECK and the libFuzzer entry point that every fuzz target shares.
 #pragma once
 
 #include <kemro/utils/export.h>

@@ -1,3 +1,5 @@
+// Arbitrary icon theme cache files, whose lookups must stay within the file.
+
 #include "fuzzer.h"
 #include "icontheme/iconthemecache.h"
 

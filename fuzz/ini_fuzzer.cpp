@@ -1,3 +1,5 @@
+// Arbitrary INI text, which must write out and read back to the same values.
+
 #include "fuzzer.h"
 
 #include <kemro/testing/initext.h>

@@ -1,3 +1,5 @@
+// Arbitrary command lines for the instance, parsed twice to the same result without changing them.
+
 #include "fuzzer.h"
 
 #include "instance/instanceargument.h"

@@ -1,3 +1,5 @@
+// Arbitrary key texts, whose parsing, normalising and printing must agree.
+
 #include "fuzzer.h"
 
 #include <kemro/utils/key.h>

@@ -1,3 +1,5 @@
+// Arbitrary version texts, each version with exactly one spelling.
+
 #include "fuzzer.h"
 
 #include <kemro/utils/semver.h>

@@ -1,3 +1,5 @@
+// Arbitrary bytes through the UTF-8 functions, checked against decoding one character at a time.
+
 #include "fuzzer.h"
 
 #include <kemro/utils/utf8.h>

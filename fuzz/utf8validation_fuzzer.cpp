@@ -1,3 +1,5 @@
+// The vector UTF-8 validators against the scalar one, on arbitrary bytes and their prefixes.
+
 #include "fuzzer.h"
 
 #include <utf8validation.h>

@@ -1,3 +1,5 @@
+// Loading, saving, describing, copying and comparing a configuration through its options.
+
 #include <kemro/config/configuration.h>
 
 #include <kemro/internal/orderedmap.h>

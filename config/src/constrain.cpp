@@ -1,3 +1,5 @@
+// Checking keys against their constraint, and describing the integer and key constraints.
+
 #include <kemro/config/constrain.h>
 
 #include <kemro/utils/key.h>

@@ -1,3 +1,5 @@
+// The options that hold no value and only point configuration tools elsewhere.
+
 #include <kemro/config/externaloption.h>
 
 #include <kemro/config/configuration.h>

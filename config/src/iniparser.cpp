@@ -1,3 +1,5 @@
+// Reads and writes the INI dialect of configuration files, and saves them atomically.
+
 #include <kemro/config/iniparser.h>
 
 #include <kemro/config/configuration.h>

@@ -1,3 +1,5 @@
+// Storing and reading back the values of the built-in option types.
+
 #include <kemro/config/marshall.h>
 
 #include <kemro/config/configuration.h>

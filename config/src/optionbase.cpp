@@ -1,3 +1,5 @@
+// Registering an option with its configuration, and its description.
+
 #include <kemro/config/optionbase.h>
 
 #include <kemro/config/configuration.h>

@@ -1,3 +1,5 @@
+// The configuration tree: children by name in insertion order, paths, copies and visits.
+
 #include <kemro/config/rawconfig.h>
 
 #include <kemro/internal/orderedmap.h>

@@ -1,3 +1,5 @@
+// Configurations and options: saving, describing, bad and partial loads, copies, constraints.
+
 #include <kemro/config/configuration.h>
 
 #include <kemro/testing/globalhome.h>

@@ -1,3 +1,5 @@
+// The INI dialect: reading, writing, round trips, refused names and values, and atomic saves.
+
 #include <kemro/config/iniparser.h>
 
 #include <kemro/testing/descriptors.h>

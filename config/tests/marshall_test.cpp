@@ -1,3 +1,5 @@
+// How option values are stored: booleans, integers, keys, enumerations, translations and lists.
+
 #include <kemro/config/marshall.h>
 
 #include <kemro/testing/initext.h>

@@ -1,3 +1,5 @@
+// The ordered map against a list of pairs, under growth, removal, moves and failed values.
+
 #include <kemro/internal/orderedmap.h>
 
 #include <gmock/gmock.h>

@@ -1,3 +1,5 @@
+// The configuration tree: order, empty segments, removal, held nodes, copies and visits.
+
 #include <kemro/config/rawconfig.h>
 
 #include <kemro/testing/logcapture.h>

@@ -1,3 +1,5 @@
+// Actions: their names, ids, flags and hotkeys, and registering them with a user interface manager.
+
 #include <kemro/core/action.h>
 #include <kemro/core/menu.h>
 #include <kemro/core/userinterfacemanager.h>

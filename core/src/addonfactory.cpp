@@ -1,3 +1,5 @@
+// The addon factory's out-of-line destructor.
+
 #include <kemro/core/addonfactory.h>
 
 namespace kemro {

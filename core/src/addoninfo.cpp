@@ -1,3 +1,5 @@
+// Reads an addon's description file into AddonInfo, with its dependencies and versions.
+
 #include <kemro/core/addoninfo.h>
 
 #include <kemro/config/configuration.h>

@@ -1,3 +1,5 @@
+// The default configuration hooks of an addon, and its functions exported by name.
+
 #include <kemro/core/addoninstance.h>
 
 #include <unordered_map>

@@ -1,3 +1,5 @@
+// Makes an addon's object from its factory, for every loader.
+
 #include <kemro/core/addonloader.h>
 
 #include "addonloaders.h"

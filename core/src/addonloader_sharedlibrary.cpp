@@ -1,3 +1,5 @@
+// The loader of addons built as plug-in libraries.
+
 #include "addonloaders.h"
 
 #include <kemro/core/addonfactory.h>

@@ -1,3 +1,5 @@
+// The loader of addons that the host links in and lists in its table.
+
 #include "addonloaders.h"
 
 #include <kemro/core/addonfactory.h>

@@ -1,6 +1,5 @@
-#pragma once
-
 // The two loaders that the host registers through `AddonManager::registerDefaultLoader`.
+#pragma once
 
 #include <kemro/core/addonloader.h>
 #include <kemro/utils/standardpath.h>

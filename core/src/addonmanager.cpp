@@ -1,3 +1,5 @@
+// The addon manager: finding descriptions, loading in dependency order, lookups and unloading.
+
 #include <kemro/core/addonmanager.h>
 
 #include "addonloaders.h"

@@ -1,7 +1,7 @@
-#include <kemro/core/candidatelist.h>
-
 // The base of every list and its facet table. Words, actions and the display-only list live in
 // candidatelist_word.cpp, candidatelist_action.cpp and candidatelist_displayonly.cpp.
+
+#include <kemro/core/candidatelist.h>
 
 namespace kemro {
 

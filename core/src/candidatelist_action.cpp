@@ -1,3 +1,5 @@
+// The actions that a candidate list offers on its candidates.
+
 #include <kemro/core/candidatelist.h>
 
 #include <utility>

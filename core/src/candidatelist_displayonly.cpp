@@ -1,3 +1,5 @@
+// The candidate list that only shows texts.
+
 #include <kemro/core/candidatelist.h>
 
 #include <stdexcept>

@@ -1,3 +1,5 @@
+// Candidate words: their text, comment, label and placeholder flag.
+
 #include <kemro/core/candidatelist.h>
 
 #include <utility>

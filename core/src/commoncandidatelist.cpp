@@ -1,3 +1,5 @@
+// The common candidate list: pages, the cursor, labels from selection keys, and editing.
+
 #include <kemro/core/commoncandidatelist.h>
 
 #include <kemro/utils/utf8.h>

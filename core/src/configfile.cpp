@@ -1,3 +1,5 @@
+// Finds and reads configuration files, telling an unreadable file from a missing one.
+
 #include "configfile.h"
 
 #include <kemro/config/iniparser.h>

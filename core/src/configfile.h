@@ -1,8 +1,7 @@
-#pragma once
-
 // Reading the files that configure the instance: a file that is there but cannot be read is an
 // error, never taken for a missing one, so that a start-up short of descriptors or a file in the
 // way of a pipe does not run on defaults and save them over the user's own.
+#pragma once
 
 #include <kemro/config/rawconfig.h>
 #include <kemro/utils/standardpath.h>

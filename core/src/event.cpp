@@ -1,3 +1,5 @@
+// The events' constructors, accessors and out-of-line destructors.
+
 #include <kemro/core/event.h>
 
 namespace kemro {

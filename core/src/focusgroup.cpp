@@ -1,3 +1,5 @@
+// Focus groups: their members and the one focused context.
+
 #include "focusgroupprivate.h"
 
 #include <kemro/core/event.h>

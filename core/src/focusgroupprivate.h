@@ -1,7 +1,6 @@
-#pragma once
-
 // Shared by the focus group, the manager that lists it and the input context that leaves it
 // when deleted without `destroy`.
+#pragma once
 
 #include <kemro/core/focusgroup.h>
 #include <kemro/utils/intrusivelist.h>

@@ -1,3 +1,5 @@
+// The framework-wide options, their defaults, descriptions and file.
+
 #include <kemro/core/globalconfig.h>
 
 #include "translation.h"

@@ -1,3 +1,5 @@
+// The registry of input contexts: identifiers, orders, programs, focus groups and properties.
+
 #include "focusgroupprivate.h"
 #include "inputcontextprivate.h"
 #include "inputcontextpropertyfactoryprivate.h"

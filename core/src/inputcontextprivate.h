@@ -1,7 +1,6 @@
-#pragma once
-
 // Shared by the sources of the input context (inputcontext.cpp, inputcontext_output.cpp) and
 // the manager, which links, identifies and equips it.
+#pragma once
 
 #include <kemro/core/inputcontext.h>
 #include <kemro/core/inputcontextproperty.h>

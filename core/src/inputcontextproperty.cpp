@@ -1,3 +1,5 @@
+// The defaults of per-context properties, and their factories' registration.
+
 #include "inputcontextpropertyfactoryprivate.h"
 
 #include <kemro/core/inputcontextmanager.h>

@@ -1,6 +1,5 @@
-#pragma once
-
 // Shared by the factory and the manager, which fills it in while the factory is registered.
+#pragma once
 
 #include <string>
 

@@ -1,3 +1,5 @@
+// Makes input context identifiers from a per-thread counter.
+
 #include "inputcontextuuid.h"
 
 #include <kemro/utils/eventloop.h>

@@ -1,3 +1,4 @@
+// Input context identifiers: counting up, seeding, and the next one of this thread.
 #pragma once
 
 #include <kemro/core/inputcontext.h>

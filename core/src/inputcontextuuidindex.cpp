@@ -1,3 +1,5 @@
+// The flat open-addressing table of input contexts by identifier.
+
 #include "inputcontextuuidindex.h"
 
 #include <bit>

@@ -1,3 +1,4 @@
+// InputContextUUIDIndex, the input contexts by identifier in one flat table.
 #pragma once
 
 #include <kemro/core/inputcontext.h>

@@ -1,3 +1,5 @@
+// The defaults of an engine's operations, and the dispatchers to its newer interface steps.
+
 #include <kemro/core/inputmethodengine.h>
 
 #include <kemro/core/inputcontext.h>

@@ -1,3 +1,5 @@
+// Input method entries: their names, icon, label, language, addon and user data.
+
 #include <kemro/core/inputmethodentry.h>
 
 #include <utility>

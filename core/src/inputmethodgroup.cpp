@@ -1,3 +1,5 @@
+// Input method groups and their items.
+
 #include <kemro/core/inputmethodgroup.h>
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Turns an input method description into its entry.
+
 #include "inputmethodinfo.h"
 
 namespace kemro {

@@ -1,7 +1,6 @@
-#pragma once
-
 // The description file of one input method, "inputmethod/<unique name>.conf" in the package data
 // directories, and the entry that it gives.
+#pragma once
 
 #include <kemro/config/option.h>
 #include <kemro/core/inputmethodentry.h>

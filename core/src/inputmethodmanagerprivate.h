@@ -1,3 +1,4 @@
+// InputMethodManagerPrivate, the state of the input method manager shared by its sources.
 #pragma once
 
 #include <kemro/core/inputmethodmanager.h>

@@ -1,7 +1,6 @@
-#pragma once
-
 // The group profile, "profile" in the package configuration directory: the groups with their
 // items, and the group order whose first name is the current group.
+#pragma once
 
 #include <kemro/config/option.h>
 #include <kemro/config/rawconfig.h>

@@ -1,3 +1,5 @@
+// The input panel, whose private part is made on the first change.
+
 #include <kemro/core/inputpanel.h>
 
 #include <kemro/core/candidatelist.h>

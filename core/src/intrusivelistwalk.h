@@ -1,8 +1,7 @@
-#pragma once
-
 // Walks over intrusive lists whose callbacks may take any element out of its list, even delete
 // it: a walk holds the element it visits next, and whatever takes that element out first moves
 // the walk past it. Nothing is allocated; a walk lives on its walker's stack.
+#pragma once
 
 #include <kemro/utils/intrusivelist.h>
 

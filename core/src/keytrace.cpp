@@ -1,3 +1,5 @@
+// Defines the log category "key_trace".
+
 #include "keytrace.h"
 
 namespace kemro {

@@ -1,3 +1,4 @@
+// The log category of each key's road through the core.
 #pragma once
 
 #include <kemro/utils/log.h>

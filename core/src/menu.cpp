@@ -1,3 +1,5 @@
+// Menus: inserting and removing actions, and forgetting destroyed ones.
+
 #include <kemro/core/action.h>
 #include <kemro/core/menu.h>
 

@@ -1,3 +1,5 @@
+// Matches client programs against the patterns of KEMRO_NO_PREEDIT_APPS.
+
 #include "nopreeditprograms.h"
 
 #include <kemro/internal/environment.h>

@@ -1,3 +1,4 @@
+// Which client programs start with preedit off.
 #pragma once
 
 #include <string>

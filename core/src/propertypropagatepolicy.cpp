@@ -1,3 +1,5 @@
+// The exported option instances of the propagation policy, and its translated names.
+
 #include <kemro/core/propertypropagatepolicy.h>
 
 #include <kemro/utils/i18n.h>

@@ -1,3 +1,5 @@
+// The simple action, which shows stored texts, icon and check mark.
+
 #include <kemro/core/simpleaction.h>
 
 namespace kemro {

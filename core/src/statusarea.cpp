@@ -1,3 +1,5 @@
+// The status area: its three groups of actions and the redraws they ask for.
+
 #include <kemro/core/inputcontext.h>
 #include <kemro/core/simpleaction.h>
 #include <kemro/core/statusarea.h>

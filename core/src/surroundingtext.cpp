@@ -1,3 +1,5 @@
+// The client's surrounding text: validation, positions in characters, and deletion.
+
 #include <kemro/core/surroundingtext.h>
 
 #include <kemro/utils/log.h>

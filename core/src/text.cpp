@@ -1,3 +1,5 @@
+// Formatted text: segments, their validation, the cursor, and the committed string.
+
 #include <kemro/core/text.h>
 
 #include <kemro/internal/lazyprivate.h>

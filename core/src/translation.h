@@ -1,6 +1,5 @@
-#pragma once
-
 // The core's own messages, translated in the framework's domain.
+#pragma once
 
 #include <kemro/utils/i18n.h>
 

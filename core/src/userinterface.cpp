@@ -1,3 +1,5 @@
+// The user interfaces' out-of-line destructors, which anchor their type information.
+
 #include <kemro/core/userinterface.h>
 
 namespace kemro {

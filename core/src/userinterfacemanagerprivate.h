@@ -1,8 +1,7 @@
-#pragma once
-
 // Shared by the sources of the user interface manager: the choice (userinterfacemanager.cpp),
 // the batched redraws (userinterfacemanager_flush.cpp) and the action registry
 // (userinterfacemanager_actions.cpp).
+#pragma once
 
 #include <kemro/core/inputcontext.h>
 #include <kemro/core/inputmethodmode.h>

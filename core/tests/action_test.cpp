@@ -1,3 +1,5 @@
+// Actions: what they show per context, activation and updates, their menu, and their destruction.
+
 #include <kemro/core/menu.h>
 #include <kemro/core/simpleaction.h>
 #include <kemro/core/statusarea.h>

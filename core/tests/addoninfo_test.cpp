@@ -1,3 +1,5 @@
+// Addon descriptions: defaults, every key, validity, dependency items and the enable override.
+
 #include <kemro/core/addoninfo.h>
 
 #include <kemro/config/rawconfig.h>

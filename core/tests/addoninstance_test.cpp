@@ -1,3 +1,5 @@
+// An addon's defaults and the member functions that it exports by name and signature.
+
 #include <kemro/core/addoninstance.h>
 
 #include <kemro/config/rawconfig.h>

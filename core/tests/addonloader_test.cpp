@@ -1,3 +1,5 @@
+// Loading plug-ins: exported symbols, each failure reported, later copies and bad library names.
+
 #include "addonloaders.h"
 
 #include <kemro/config/rawconfig.h>

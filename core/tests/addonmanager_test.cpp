@@ -1,3 +1,5 @@
+// The addon manager: dependency order, enable and disable lists, on-demand addons and unloading.
+
 #include <kemro/core/addonmanager.h>
 
 #include <kemro/core/addonfactory.h>

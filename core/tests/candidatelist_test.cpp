@@ -1,3 +1,5 @@
+// The display-only candidate list, candidate words and candidate actions.
+
 #include <kemro/core/candidatelist.h>
 
 #include <kemro/testing/matchers.h>

@@ -1,3 +1,5 @@
+// The common candidate list: pages, the cursor, editing, bad arguments, labels and actions.
+
 #include <kemro/core/commoncandidatelist.h>
 
 #include <kemro/testing/matchers.h>

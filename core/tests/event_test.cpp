@@ -1,3 +1,5 @@
+// Events: their codes, filtering and accepting, normalised keys, and virtual keyboard keys.
+
 #include <kemro/core/event.h>
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// Focus groups: one focused member, strangers ignored, and members or the group destroyed.
+
 #include <kemro/core/focusgroup.h>
 #include <kemro/core/inputcontextmanager.h>
 

@@ -1,3 +1,5 @@
+// The global configuration: defaults, its file and atomic saves, bad values, and descriptions.
+
 #include <kemro/core/globalconfig.h>
 
 #include <kemro/config/configuration.h>

@@ -1,3 +1,5 @@
+// The switching hotkeys as one table of keys and what each does, against a recording target.
+
 #include "instance/hotkeys.h"
 
 #include <kemro/testing/initext.h>

@@ -1,3 +1,5 @@
+// Icon themes: inherits, lookups with and without caches, changed files, and the desktop's theme.
+
 #include "icontheme/icontheme_desktop.h"
 #include "icontheme/iconthemecache.h"
 #include "icontheme/iconthemefileaccess.h"

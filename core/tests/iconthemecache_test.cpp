@@ -1,3 +1,5 @@
+// Icon theme caches: the desktop tool's files, staleness, chains, damage and shrinking files.
+
 #include "icontheme/iconthemecache.h"
 #include "iconthemefiles.h"
 

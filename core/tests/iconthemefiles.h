@@ -1,6 +1,5 @@
-#pragma once
-
 // Icon themes laid out on disk for the tests, with caches written by the desktop's own tool.
+#pragma once
 
 #include <kemro/testing/program.h>
 #include <kemro/testing/tempdir.h>

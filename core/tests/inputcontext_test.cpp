@@ -1,3 +1,5 @@
+// Input contexts: output through the hooks, holding it back, keys and focus, and preedit.
+
 #include <kemro/core/inputcontext.h>
 #include <kemro/core/inputcontextmanager.h>
 #include <kemro/core/inputpanel.h>

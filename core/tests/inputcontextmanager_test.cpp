@@ -1,3 +1,5 @@
+// The context registry: orders, focus, properties and their sharing, and failing factories.
+
 #include <kemro/core/focusgroup.h>
 #include <kemro/core/inputcontextmanager.h>
 #include <kemro/core/inputcontextproperty.h>
@@ -503,7 +505,8 @@ TEST_F(InputContextManager, AWalkGoesOnWhateverContextItsCallbackDeletes) {
     for (const auto &c : contextWalks) {
         for (const auto deletes :
              {Deletes::TheOneGiven, Deletes::TheNextOne, Deletes::TheWholeProgram}) {
-            SCOPED_TRACE(testing::Message() << c.name << ", deleting " << static_cast<int>(deletes));
+            SCOPED_TRACE(testing::Message()
+                         << c.name << ", deleting " << static_cast<int>(deletes));
             kemro::InputContextManager m;
             m.setPropertyPropagatePolicy(c.policy);
             FocusGroup group("display", m);
@@ -539,7 +542,7 @@ TEST_F(InputContextManager, AWalkGoesOnWhateverContextItsCallbackDeletes) {
                 if (visited.size() > 1) {
                     return;
                 }
-                const auto gone = deletes == Deletes::TheOneGiven ? std::vector{ic}
+                const auto gone = deletes == Deletes::TheOneGiven  ? std::vector{ic}
                                   : deletes == Deletes::TheNextOne ? std::vector{order[1]}
                                                                    : program;
                 for (auto *context : gone) {
@@ -548,10 +551,9 @@ TEST_F(InputContextManager, AWalkGoesOnWhateverContextItsCallbackDeletes) {
                 }
             };
             c.walk(m, group, *program[0], visit);
-            const auto expected = deletes == Deletes::TheOneGiven ? order
-                                  : deletes == Deletes::TheNextOne
-                                      ? std::vector{order[0], order[2]}
-                                      : std::vector{order[0]};
+            const auto expected = deletes == Deletes::TheOneGiven  ? order
+                                  : deletes == Deletes::TheNextOne ? std::vector{order[0], order[2]}
+                                                                   : std::vector{order[0]};
             EXPECT_EQ(visited, expected);
             for (auto *context : program) {
                 delete context;

@@ -1,3 +1,5 @@
+// Input context identifiers: counting, seeding, and successive contexts found by them.
+
 #include "inputcontextuuid.h"
 
 #include <kemro/core/inputcontextmanager.h>

@@ -1,3 +1,5 @@
+// The table of contexts by identifier, under removals, growth and taken identifiers.
+
 #include "inputcontextuuid.h"
 #include "inputcontextuuidindex.h"
 

@@ -1,3 +1,5 @@
+// Engines: the first step's defaults, later steps found by type, actions and virtual keys.
+
 #include <kemro/core/inputmethodengine.h>
 
 #include <kemro/config/rawconfig.h>

@@ -1,3 +1,5 @@
+// Input method entries, and the entries that descriptions give.
+
 #include <kemro/core/inputmethodentry.h>
 
 #include "inputmethodinfo.h"

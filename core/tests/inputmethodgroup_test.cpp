@@ -1,3 +1,5 @@
+// Input method groups: the default input method, layouts, copies and printing.
+
 #include <kemro/core/inputmethodgroup.h>
 
 #include <gmock/gmock.h>

@@ -1,3 +1,5 @@
+// The input method manager: entries, the profile and its saves, and changing the groups.
+
 #include <kemro/core/inputmethodmanager.h>
 
 #include <kemro/config/iniparser.h>

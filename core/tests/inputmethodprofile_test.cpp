@@ -1,3 +1,5 @@
+// The group profile: the golden file, what is unusable dropped or kept in place, and saving.
+
 #include "inputmethodprofile.h"
 
 #include <kemro/config/iniparser.h>

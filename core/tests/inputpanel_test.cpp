@@ -1,3 +1,5 @@
+// The input panel: its texts, emptiness, reset, callbacks and held candidate lists.
+
 #include <kemro/core/inputpanel.h>
 
 #include <kemro/core/candidatelist.h>

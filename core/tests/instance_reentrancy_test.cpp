@@ -93,8 +93,8 @@ public:
     }
     /// Notes the program of each context in `type` events after the deleter has seen them.
     void note(EventType type) {
-        watchers_.push_back(instance_->watchEvent(
-            type, EventWatcherPhase::PostInputMethod, [this](Event &event) {
+        watchers_.push_back(
+            instance_->watchEvent(type, EventWatcherPhase::PostInputMethod, [this](Event &event) {
                 noted.push_back(static_cast<InputContextEvent &>(event).inputContext()->program());
             }));
     }

@@ -1,3 +1,5 @@
+// The instance's command line: every option, fresh parses, help, version and log rules.
+
 #include "instance/instanceargument.h"
 
 #include <kemro/testing/tempdir.h>

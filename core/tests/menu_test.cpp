@@ -1,3 +1,5 @@
+// Menus: the order of actions, update requests, and destruction in any order.
+
 #include <kemro/core/menu.h>
 #include <kemro/core/simpleaction.h>
 #include <kemro/core/statusarea.h>

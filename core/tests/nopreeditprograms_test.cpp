@@ -1,3 +1,4 @@
+// Which client programs start with preedit off, by the patterns of KEMRO_NO_PREEDIT_APPS.
 // The patterns are read once per process, so this test has a binary of its own.
 
 #include "nopreeditprograms.h"

@@ -1,3 +1,5 @@
+// The status area: its groups in order, destroyed actions, and its own destruction.
+
 #include <kemro/core/simpleaction.h>
 #include <kemro/core/statusarea.h>
 

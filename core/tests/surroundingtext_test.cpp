@@ -1,3 +1,5 @@
+// Surrounding text: validity, deletion, cursor moves, copies and logging.
+
 #include <kemro/core/surroundingtext.h>
 #include <kemro/testing/logcapture.h>
 #include <kemro/utils/log.h>

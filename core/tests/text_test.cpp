@@ -1,3 +1,5 @@
+// Formatted text: UTF-8 checks, the committed string, normalising, splitting, copies and printing.
+
 #include <kemro/core/text.h>
 
 #include <kemro/testing/matchers.h>

@@ -1,3 +1,5 @@
+// The user interface manager: choosing one, the on-screen keyboard, and the batched redraws.
+
 #include <kemro/core/userinterfacemanager.h>
 
 #include "instance/instanceprivate.h"

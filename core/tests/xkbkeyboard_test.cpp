@@ -1,3 +1,5 @@
+// Compose sequences, the Compose table of the locale, and keymaps per display and layout.
+
 #include "instance/xkbkeyboard.h"
 
 #include <kemro/core/globalconfig.h>

@@ -1,3 +1,5 @@
+// The installer window's content: the captions, the install button's states, the alert and log.
+
 #include "contentview.h"
 
 #include "installcommand.h"

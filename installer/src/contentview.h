@@ -1,3 +1,4 @@
+// ContentView, the installer window's content, and the services that the application gives it.
 #pragma once
 
 #include "logfile.h"

@@ -1,3 +1,5 @@
+// The shell command that makes a fresh private log and runs the install script into it.
+
 #include "installcommand.h"
 
 namespace kemro::installer {

@@ -1,3 +1,4 @@
+// Shell quoting, and the command that runs the install script with a fresh log.
 #pragma once
 
 #include <string>

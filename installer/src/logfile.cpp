@@ -1,3 +1,5 @@
+// Reads the install log without following a link.
+
 #include "logfile.h"
 
 #include <kemro/platform/files.h>

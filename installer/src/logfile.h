@@ -1,3 +1,4 @@
+// Where the install log lives, and reading it without following a link.
 #pragma once
 
 #include <sys/types.h>

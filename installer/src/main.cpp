@@ -1,3 +1,5 @@
+// Kemro5Installer: the application with its one window, which closes when the window does.
+
 #include "contentview.h"
 
 #include <kemro/platform/application.h>

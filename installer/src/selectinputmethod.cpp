@@ -1,3 +1,5 @@
+// Selects the input sources of the built bundle identifier and input mode.
+
 #include "selectinputmethod.h"
 
 #include <kemro/buildsettings.h>

@@ -1,3 +1,4 @@
+// What "Start typing" does: select the input method's installed sources.
 #pragma once
 
 #include <kemro/platform/inputsources.h>

@@ -1,3 +1,5 @@
+// The installer window: installing, failing or cancelled scripts, the log, and the build time.
+
 #include "contentview.h"
 
 #include <kemro/buildsettings.h>

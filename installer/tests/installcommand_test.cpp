@@ -1,3 +1,5 @@
+// The install command: every value quoted as one word, and the removed log's place never opened.
+
 #include "installcommand.h"
 
 #include <kemro/platform/applescript.h>

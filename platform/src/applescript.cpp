@@ -1,3 +1,5 @@
+// Writes the source that runs a shell command with administrator privileges.
+
 #include <kemro/platform/applescript.h>
 
 #include "applescriptsource.h"

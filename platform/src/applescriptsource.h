@@ -1,3 +1,4 @@
+// The one form of script that the installer writes and a back end compiles.
 #pragma once
 
 #include <string_view>

@@ -1,3 +1,5 @@
+// The process's one Application; its window loop is the back end's.
+
 #include <kemro/platform/application.h>
 
 namespace kemro::platform {

@@ -1,3 +1,5 @@
+// The resources directory and its files, the product's fixed paths, and icon files that show.
+
 #include <kemro/platform/bundle.h>
 
 #include "backend.h"

@@ -1,3 +1,5 @@
+// The main queue, run by the window loop, and the background work queue.
+
 #include <kemro/platform/dispatch.h>
 
 namespace kemro::platform {

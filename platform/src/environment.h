@@ -1,3 +1,4 @@
+// Reads an environment variable that is set and not empty.
 #pragma once
 
 #include <cstdlib>

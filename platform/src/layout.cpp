@@ -1,3 +1,5 @@
+// Measures and places the views of a vertical stack, and lays out an alert and its message.
+
 #include "layout.h"
 
 #include <algorithm>

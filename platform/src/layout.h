@@ -1,3 +1,4 @@
+// The layout of the window's view tree and of its alerts, apart from any drawing.
 #pragma once
 
 #include <kemro/platform/view.h>

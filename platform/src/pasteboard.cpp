@@ -1,3 +1,5 @@
+// The general pasteboard, which tells the back end of each change.
+
 #include <kemro/platform/pasteboard.h>
 
 #include "backend.h"

@@ -1,3 +1,5 @@
+// Validates UTF-8 byte by byte.
+
 #include <kemro/platform/text.h>
 
 namespace kemro::platform {

@@ -1,3 +1,5 @@
+// Building views, pressing their buttons and alerts, and rendering the tree as text for tests.
+
 #include <kemro/platform/view.h>
 
 #include <array>

@@ -1,3 +1,5 @@
+// Parses web addresses.
+
 #include <kemro/platform/workspace.h>
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Dates, web addresses, UTF-8, bundle resources, files, the login name and the work queues.
+
 #include <kemro/platform/bundle.h>
 #include <kemro/platform/dates.h>
 #include <kemro/platform/dispatch.h>

@@ -1,3 +1,5 @@
+// The view tree: state-driven buttons, alerts and overlays, its text, and the layout.
+
 #include <kemro/platform/view.h>
 
 #include "layout.h"

@@ -1,3 +1,5 @@
+// A client of the installed libraries that saves a configuration and logs an event.
+
 #include <kemro/config/option.h>
 #include <kemro/core/event.h>
 #include <kemro/core/version.h>

@@ -1,7 +1,6 @@
-#pragma once
-
 // The test engine: "keyboard-us", which handles no key, and "test-im", which composes the letters
 // a to z in a buffer and offers it as typed and in upper case. See testim.cpp for its keys.
+#pragma once
 
 #include <kemro/core/addonfactory.h>
 #include <kemro/core/inputmethodengine.h>

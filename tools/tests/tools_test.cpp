@@ -1,3 +1,5 @@
+// The three input source tools on a scratch registry, and that they link no framework library.
+
 #include <kemro/buildsettings.h>
 #include <kemro/platform/inputsources.h>
 

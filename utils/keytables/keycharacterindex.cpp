@@ -1,3 +1,5 @@
+// The index of key symbols to the characters of the legacy table.
+
 #include "keycharacterindex.h"
 
 #include "keytables.h"

@@ -1,3 +1,4 @@
+// The character of a legacy key symbol, from an index of the table.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,5 @@
+// The hash index of key symbol names and values over the generated tables.
+
 #include "keynameindex.h"
 
 #include "keytables.h"

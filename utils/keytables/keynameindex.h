@@ -1,3 +1,4 @@
+// Key symbols by name and names by value, from an index of the generated tables.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// The generated key tables: names, values, display names and characters.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,5 @@
+// Reads colours from hexadecimal and decimal text, and writes them as hexadecimal.
+
 #include <kemro/utils/color.h>
 
 #include <kemro/internal/ascii.h>

@@ -1,3 +1,5 @@
+// Objects that own named signals: registering, finding and destroying them.
+
 #include <kemro/utils/connectableobject.h>
 
 #include "signaltable.h"

@@ -1,3 +1,5 @@
+// Elements: linking parents and children in order, and unlinking on destruction.
+
 #include <kemro/utils/element.h>
 
 #include <kemro/utils/orderedset.h>

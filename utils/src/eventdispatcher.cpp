@@ -1,3 +1,5 @@
+// The event dispatcher: work queued from any thread and run on the loop's thread.
+
 #include <kemro/utils/eventdispatcher.h>
 
 #include <kemro/utils/eventloop.h>

@@ -1,3 +1,5 @@
+// The event loop and its sources on libuv.
+
 #include <kemro/utils/eventloop.h>
 
 #include "microseconds.h"

@@ -1,3 +1,5 @@
+// File tests, path cleaning and splitting, retried reads and writes, and opening streams.
+
 #include <kemro/utils/fs.h>
 
 #include <kemro/internal/retry.h>

@@ -1,3 +1,5 @@
+// Translating in message domains, registered on first use.
+
 #include <kemro/utils/i18n.h>
 
 #include "stringhash.h"

@@ -1,3 +1,5 @@
+// Texts with translations: storing them and matching a locale name.
+
 #include <kemro/utils/i18nstring.h>
 
 #include <kemro/internal/ascii.h>

@@ -1,3 +1,5 @@
+// The input buffer: typing, erasing and moving the cursor in UTF-8 text.
+
 #include <kemro/utils/inputbuffer.h>
 
 #include <kemro/utils/utf8.h>

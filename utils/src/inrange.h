@@ -1,3 +1,4 @@
+// inRange, whether a value lies between two bounds, both included.
 #pragma once
 
 #include <type_traits>

@@ -1,3 +1,5 @@
+// Keys from and to text: modifiers, key names and single characters.
+
 #include <kemro/utils/key.h>
 
 #include "keynameindex.h"

@@ -1,3 +1,5 @@
+// Key symbols from and to Unicode characters.
+
 #include <kemro/utils/key.h>
 
 #include "inrange.h"

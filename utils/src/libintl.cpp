@@ -1,3 +1,5 @@
+// The message catalogue registry: loading catalogues by domain and translating.
+
 #include <kemro/utils/libintl.h>
 
 #include "messagecatalog.h"

@@ -1,3 +1,5 @@
+// Dynamic libraries: loading with hints, symbols, and checking a file before mapping it.
+
 #include <kemro/utils/library.h>
 
 #include "readfile.h"

@@ -1,3 +1,5 @@
+// Log categories, their rules, and writing messages to the log stream.
+
 #include <kemro/utils/log.h>
 
 #include <kemro/internal/leadingint.h>

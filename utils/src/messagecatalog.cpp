@@ -1,3 +1,5 @@
+// Parses an MO file, checking every offset, and looks translations up in it.
+
 #include "messagecatalog.h"
 
 #include <kemro/internal/findrow.h>

@@ -1,3 +1,4 @@
+// MessageCatalog, the contents of one MO file and its index.
 #pragma once
 
 #include <memory>

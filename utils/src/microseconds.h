@@ -1,3 +1,4 @@
+// Microsecond times that saturate instead of overflowing.
 #pragma once
 
 #include <cstdint>

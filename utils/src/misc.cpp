@@ -1,3 +1,5 @@
+// getline on a unique buffer, detached processes, process names, and the sandbox check.
+
 #include <kemro/utils/misc.h>
 
 #include <kemro/internal/environment.h>

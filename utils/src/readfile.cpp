@@ -1,3 +1,5 @@
+// Reads a whole seekable stream in one block.
+
 #include "readfile.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// readWholeFile, the whole contents of a seekable stream.
 #pragma once
 
 #include <cstdio>

@@ -1,3 +1,5 @@
+// Parses, prints and compares semantic versions.
+
 #include <kemro/utils/semver.h>
 
 #include <kemro/internal/ascii.h>

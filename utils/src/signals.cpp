@@ -1,3 +1,5 @@
+// Connections, scoped connections, and adding and disconnecting the handlers of a signal.
+
 #include <kemro/utils/signals.h>
 
 namespace kemro {

@@ -1,3 +1,5 @@
+// The open-addressing table of an object's signals by name.
+
 #include "signaltable.h"
 
 #include <utility>

@@ -1,3 +1,4 @@
+// SignalTable, the signals of one object by name.
 #pragma once
 
 #include <kemro/utils/connectableobject.h>

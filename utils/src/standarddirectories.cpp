@@ -1,3 +1,5 @@
+// Resolves the directories of every path type from the environment and the built-in ones.
+
 #include "standarddirectories.h"
 
 #include <kemro/internal/environment.h>

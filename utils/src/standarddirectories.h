@@ -1,3 +1,4 @@
+// The directories of every path type, and the built-in install locations.
 #pragma once
 
 #include <kemro/utils/standardpath.h>

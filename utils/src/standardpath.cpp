@@ -1,3 +1,5 @@
+// The standard paths: locating, opening, scanning and saving files by type.
+
 #include <kemro/utils/standardpath.h>
 
 #include "standarddirectories.h"

@@ -1,3 +1,5 @@
+// Files opened through the standard paths, and temporary files renamed into place.
+
 #include <kemro/utils/standardpath.h>
 
 #include <kemro/internal/atomicsave.h>

@@ -1,3 +1,4 @@
+// Hashed containers of strings that are searched with a view.
 #pragma once
 
 #include <functional>

@@ -1,3 +1,5 @@
+// Trimming, splitting, searching, escaping and joining byte strings.
+
 #include <kemro/utils/stringutils.h>
 
 #include <kemro/internal/ascii.h>

@@ -1,3 +1,5 @@
+// Owning, duplicating and closing file descriptors.
+
 #include <kemro/utils/unixfd.h>
 
 #include <fcntl.h>

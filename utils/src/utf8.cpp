@@ -1,3 +1,5 @@
+// UTF-8 lengths, validation, decoding and encoding.
+
 #include <kemro/utils/utf8.h>
 
 #include "utf8sequence.h"

@@ -1,3 +1,5 @@
+// The libuv loop that event sources run on, and their arming and disarming.
+
 #include "uvloop.h"
 
 #include <kemro/utils/eventloop.h>

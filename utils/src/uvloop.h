@@ -1,3 +1,4 @@
+// UVLoop and LibUVSourceBase, the libuv side of the event loop.
 #pragma once
 
 #include <kemro/utils/intrusivelist.h>

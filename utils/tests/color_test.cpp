@@ -1,3 +1,5 @@
+// Colours: parsing and printing, refused text, and clamped fractions.
+
 #include <kemro/utils/color.h>
 
 #include <kemro/testing/matchers.h>

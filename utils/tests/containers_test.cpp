@@ -1,3 +1,5 @@
+// The intrusive list, the handler table, trackable objects and the ordered set.
+
 #include <kemro/utils/handlertable.h>
 #include <kemro/utils/intrusivelist.h>
 #include <kemro/utils/orderedset.h>

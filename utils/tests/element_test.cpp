@@ -1,3 +1,5 @@
+// Elements: both directions of a link in order, removal, and unlinking before destruction.
+
 #include <kemro/utils/element.h>
 
 #include <gmock/gmock.h>

@@ -1,3 +1,5 @@
+// The event dispatcher: order, detaching, reattaching, self-destruction, full pipes and threads.
+
 #include <kemro/utils/eventdispatcher.h>
 
 #include <kemro/testing/descriptors.h>

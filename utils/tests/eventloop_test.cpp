@@ -1,3 +1,5 @@
+// The event loop: source kinds, one-shot and repeating sources, starvation, timers and exit.
+
 #include <kemro/utils/eventloop.h>
 
 #include "microseconds.h"

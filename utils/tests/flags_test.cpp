@@ -1,3 +1,5 @@
+// Flags: testing for all or any bits, and operators that keep unnamed bits.
+
 #include <kemro/utils/flags.h>
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// File system helpers: paths, file tests, links, interrupted reads and opened streams.
+
 #include <kemro/utils/fs.h>
 
 #include <kemro/testing/descriptors.h>

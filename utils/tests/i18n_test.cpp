@@ -1,3 +1,5 @@
+// Translation: contexts, the default domain, domain binding, and texts matched to a locale.
+
 #include <kemro/utils/i18n.h>
 #include <kemro/utils/i18nstring.h>
 

@@ -1,3 +1,5 @@
+// The input buffer: typing, erasing, bad input, ASCII only and the fixed cursor.
+
 #include <kemro/utils/inputbuffer.h>
 
 #include <kemro/testing/matchers.h>

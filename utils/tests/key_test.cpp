@@ -1,3 +1,5 @@
+// Keys: parsing, printing, saving, Unicode, normalising, hotkeys and classification.
+
 #include <kemro/utils/key.h>
 
 #include <kemro/testing/environment.h>

@@ -1,3 +1,5 @@
+// The key tables: sorted and unique, names and characters round trip, and the indexes agree.
+
 #include "keycharacterindex.h"
 #include "keynameindex.h"
 #include "keytables.h"

@@ -1,3 +1,5 @@
+// The message catalogue reader: lookups, languages, reloads, damaged files and the C names.
+
 #include <kemro/utils/libintl.h>
 
 #include <kemro/testing/environment.h>

@@ -1,3 +1,5 @@
+// Dynamic libraries: failures, unloading, binding hints, damaged files and embedded data.
+
 #include <kemro/utils/library.h>
 
 #include <kemro/testing/tempdir.h>

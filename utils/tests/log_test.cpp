@@ -1,3 +1,5 @@
+// The log: line format, time stamps, rules, levels, lazy operands, Fatal and containers.
+
 #include <kemro/utils/log.h>
 
 #include <kemro/testing/logcapture.h>

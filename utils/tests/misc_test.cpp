@@ -1,3 +1,5 @@
+// Detached processes, process names, and the sandbox override.
+
 #include <kemro/utils/misc.h>
 
 #include <kemro/testing/descriptors.h>

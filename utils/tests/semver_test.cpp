@@ -1,3 +1,5 @@
+// Semantic versions: printing, their parts, refused texts and precedence.
+
 #include <kemro/utils/semver.h>
 
 #include <kemro/testing/logcapture.h>

@@ -1,3 +1,5 @@
+// Signals, connections and named signals, with handlers that change everything as they run.
+
 #include <kemro/utils/connectableobject.h>
 #include <kemro/utils/signals.h>
 

@@ -1,3 +1,5 @@
+// The standard paths: directories from the environment, the runtime directory, and files.
+
 #include <kemro/utils/standardpath.h>
 
 #include <kemro/internal/atomicsave.h>

@@ -1,3 +1,5 @@
+// Byte string helpers: affixes, trimming, splitting, joining, searching and escaping.
+
 #include <kemro/utils/stringutils.h>
 
 #include <gtest/gtest.h>

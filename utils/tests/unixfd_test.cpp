@@ -1,3 +1,5 @@
+// Owned descriptors: close-on-exec duplicates, replacing and moving.
+
 #include <kemro/utils/unixfd.h>
 
 #include <kemro/testing/descriptors.h>

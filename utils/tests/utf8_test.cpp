@@ -1,3 +1,5 @@
+// UTF-8: encoding, validation, truncation, counting, copying and ranges.
+
 #include <kemro/utils/utf8.h>
 
 #include <kemro/testing/matchers.h>

@@ -1,3 +1,5 @@
+// The vector UTF-8 validators against the scalar one on long, edge and mutated texts.
+
 #include "utf8validation.h"
 
 #include <kemro/utils/utf8.h>

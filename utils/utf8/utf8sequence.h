@@ -1,3 +1,4 @@
+// The shape of UTF-8 sequences: lengths, bounds and continuation bytes.
 #pragma once
 
 #include <array>

@@ -1,3 +1,5 @@
+// The scalar UTF-8 validator, the bulk count, and the vector validator that this processor runs.
+
 #include "utf8validation.h"
 
 #include "utf8sequence.h"

@@ -1,3 +1,4 @@
+// The UTF-8 validators: the scalar one and the vector ones of this processor.
 #pragma once
 
 #include <cstddef>

@@ -1,3 +1,5 @@
+// The UTF-8 validator on NEON vectors.
+
 #include "utf8validation.h"
 
 #if defined(__aarch64__)

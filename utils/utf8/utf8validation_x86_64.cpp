@@ -1,3 +1,5 @@
+// The UTF-8 validators on AVX2 and SSSE3 vectors, chosen at run time.
+
 #include "utf8validation.h"
 
 #if defined(__x86_64__)

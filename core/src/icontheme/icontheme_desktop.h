@@ -1,3 +1,4 @@
+// Which icon theme the desktop is set to use, from its settings files.
 #pragma once
 
 #include <optional>

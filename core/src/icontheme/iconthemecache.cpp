@@ -1,3 +1,5 @@
+// Reads an icon theme cache file and looks icon names up in it, checking every offset.
+
 #include "iconthemecache.h"
 
 #include <kemro/utils/fs.h>

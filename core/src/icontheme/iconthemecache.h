@@ -1,3 +1,4 @@
+// IconThemeCache, the binary index of a theme's base directory.
 #pragma once
 
 #include "iconthemestamp.h"

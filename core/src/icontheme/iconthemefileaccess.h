@@ -1,3 +1,4 @@
+// How often an icon theme looks at its files again, and how tests change that.
 #pragma once
 
 #include <chrono>

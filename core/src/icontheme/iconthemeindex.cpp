@@ -1,3 +1,5 @@
+// Reads the icon file names of a theme's directories, and reads again those that changed.
+
 #include "iconthemeindex.h"
 
 #include <kemro/utils/fs.h>

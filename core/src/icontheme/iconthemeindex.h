@@ -1,3 +1,4 @@
+// IconFileIndex, the readable files of a theme's directories by name.
 #pragma once
 
 #include "iconthemestamp.h"

@@ -1,6 +1,5 @@
-#pragma once
-
 // The private state of an icon theme, shared by its loading and its lookups.
+#pragma once
 
 #include "iconthemecache.h"
 #include "iconthemefileaccess.h"

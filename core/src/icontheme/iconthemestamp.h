@@ -1,3 +1,4 @@
+// FileStamp, which tells whether a file or directory changed since it was read.
 #pragma once
 
 #include <sys/stat.h>

@@ -1,8 +1,7 @@
-#pragma once
-
 // How the switching hotkeys are recognised in the keys of one input context, apart from what they
 // do: instance_hotkeys.cpp gives them their actions. A hotkey of modifiers alone acts when it is
 // released with no other key in between; any other hotkey acts on its press.
+#pragma once
 
 #include <kemro/core/event.h>
 #include <kemro/core/globalconfig.h>

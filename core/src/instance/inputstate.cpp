@@ -1,3 +1,5 @@
+// The instance's per-context state: active, local input method, popup and custom layout.
+
 #include "inputstate.h"
 
 #include "instanceprivate.h"

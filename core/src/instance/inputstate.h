@@ -1,7 +1,6 @@
-#pragma once
-
 // The instance's property "inputState" of every input context, and the guard that turns changes
 // of a context's input method into one switch event.
+#pragma once
 
 #include "xkbkeyboard.h"
 

@@ -1,6 +1,6 @@
 // The instance: construction, start-up, running, shutdown and the accessors. Its other aspects:
-// instance_dispatch.cpp, instance_watchers.cpp, instance_switching.cpp, instance_hotkeys.cpp,
-// instance_keyboard.cpp, instance_services.cpp and instance_defaultgroup.cpp.
+// instance_defaultgroup.cpp, instance_dispatch.cpp, instance_hotkeys.cpp, instance_keyboard.cpp,
+// instance_services.cpp, instance_switching.cpp, instance_watchers.cpp.
 
 #include "configfile.h"
 #include "inputstate.h"

@@ -1,3 +1,5 @@
+// Parses the host's command line for the instance, and prints its usage and version.
+
 #include "instanceargument.h"
 
 #include <kemro/core/version.h>

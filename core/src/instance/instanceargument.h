@@ -1,3 +1,4 @@
+// InstanceArgument, what the host's command line asks of the instance.
 #pragma once
 
 #include <iostream>

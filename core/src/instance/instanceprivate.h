@@ -1,5 +1,3 @@
-#pragma once
-
 // The instance's state, shared by its sources, each one aspect: instance.cpp (construction,
 // start-up, shutdown, accessors), instance_dispatch.cpp (the phases an event runs through),
 // instance_watchers.cpp (the core watchers),
@@ -8,6 +6,7 @@
 // filters, saving, the signal pipe, restarting and the other services),
 // instance_defaultgroup.cpp (the first groups and the default focus group), instance_keyboard.cpp
 // (keyboard layouts and Compose), and inputstate.cpp (the per-context state).
+#pragma once
 
 #include "hotkeys.h"
 #include "instanceargument.h"

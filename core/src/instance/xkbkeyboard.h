@@ -1,10 +1,9 @@
-#pragma once
-
 // Keyboard layouts and Compose on top of libxkbcommon, in two parts: what the instance keeps once
 // (the keyboard context, the Compose table of the locale, the keymaps per display and what the
 // front ends report of each display's keyboard; xkbkeyboard.cpp), and what each input context
 // keeps (its Compose state and the keyboard state of a layout of its own;
 // xkbkeyboard_context.cpp).
+#pragma once
 
 #include <kemro/utils/key.h>
 #include <kemro/utils/keysym.h>

@@ -1,3 +1,5 @@
+// Runs a shell command through pkexec or a helper, telling a dismissed or refused prompt apart.
+
 #include <kemro/platform/applescript.h>
 #include <kemro/platform/files.h>
 

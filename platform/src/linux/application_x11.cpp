@@ -1,3 +1,5 @@
+// The Linux window loop on Xlib: drawing the views, clicks, the spinner, alerts, the clipboard.
+
 #include <kemro/platform/application.h>
 #include <kemro/platform/pasteboard.h>
 

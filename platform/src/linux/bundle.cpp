@@ -1,3 +1,5 @@
+// The Linux main bundle's resources: "Resources" beside the running program's directory.
+
 #include "backend.h"
 
 #include <filesystem>

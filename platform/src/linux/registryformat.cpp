@@ -1,3 +1,5 @@
+// Reads and writes the input source registry's lines, and reads a bundle's InputSources.ini.
+
 #include "registryformat.h"
 
 #include <algorithm>

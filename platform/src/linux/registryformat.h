@@ -1,3 +1,4 @@
+// The input source registry file's format, and a bundle's description of its sources.
 #pragma once
 
 #include <kemro/platform/inputsources.h>

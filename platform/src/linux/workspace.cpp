@@ -1,3 +1,5 @@
+// Opens a web address with xdg-open, never through a shell.
+
 #include <kemro/platform/workspace.h>
 
 #include <spawn.h>

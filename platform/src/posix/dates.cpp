@@ -1,3 +1,5 @@
+// Parses internet dates and times, and formats them in the locale's medium style.
+
 #include <kemro/platform/dates.h>
 
 #include <array>

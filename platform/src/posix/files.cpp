@@ -1,3 +1,5 @@
+// Reading whole files, atomic replacement with stale temporaries removed, and file locks.
+
 #include <kemro/platform/files.h>
 
 #include <kemro/internal/atomicsave.h>

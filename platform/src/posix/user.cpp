@@ -1,3 +1,5 @@
+// The login name from the user database, else from LOGNAME or USER.
+
 #include <kemro/platform/user.h>
 
 #include "environment.h"

@@ -1,3 +1,5 @@
+// The test host's front end, its printing user interface and the script lines it runs.
+
 #include <kemro/testing/host.h>
 
 #include <kemro/config/iniparser.h>

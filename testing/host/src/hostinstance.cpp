@@ -1,3 +1,5 @@
+// The shared homes of the host instances, and starting one with a focused context.
+
 #include <kemro/core/addonmanager.h>
 #include <kemro/testing/hostinstance.h>
 

@@ -1,3 +1,5 @@
+// The global operator new and delete that count what the program allocates.
+
 #include <kemro/testing/allocations.h>
 
 #include <atomic>

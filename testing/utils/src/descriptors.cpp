@@ -1,3 +1,5 @@
+// Pipes, socket pairs and the descriptor limit for tests.
+
 #include <kemro/testing/descriptors.h>
 
 #include <kemro/utils/fs.h>

@@ -1,3 +1,5 @@
+// Changes environment variables for a scope and puts them back.
+
 #include <kemro/testing/environment.h>
 
 #include <cstdlib>

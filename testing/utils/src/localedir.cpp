@@ -1,3 +1,5 @@
+// Compiles catalogues into a scratch locale directory, and binds domains to it.
+
 #include <kemro/testing/localedir.h>
 
 #include <kemro/testing/environment.h>

@@ -1,3 +1,5 @@
+// Redirects the log into a string under given rules.
+
 #include <kemro/testing/logcapture.h>
 
 #include <kemro/utils/log.h>

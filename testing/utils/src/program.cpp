@@ -1,3 +1,5 @@
+// Starts programs with posix_spawn, and waits for or stops them.
+
 #include <kemro/testing/program.h>
 
 #include <signal.h>

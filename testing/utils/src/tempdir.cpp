@@ -1,3 +1,5 @@
+// Scratch directories: making, writing, listing, clearing and removing them.
+
 #include <kemro/testing/tempdir.h>
 
 #include <algorithm>

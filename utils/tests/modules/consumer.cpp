@@ -1,3 +1,5 @@
+// A test module that calls a function which only a module loaded with global symbols provides.
+
 #include <kemro/utils/export.h>
 
 extern "C" {

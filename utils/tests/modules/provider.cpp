@@ -1,3 +1,5 @@
+// A test module that provides a function and embedded data to other modules and tests.
+
 #include <kemro/utils/export.h>
 
 extern "C" {

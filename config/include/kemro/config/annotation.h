@@ -1,3 +1,4 @@
+// The annotations of an option: none, a tooltip, and hiding it from configuration tools.
 #pragma once
 
 #include <kemro/config/rawconfig.h>

@@ -1,3 +1,4 @@
+// Configuration, the base class of typed configurations, and the KEMRO_CONFIGURATION macro.
 #pragma once
 
 #include <kemro/utils/export.h>

@@ -1,3 +1,4 @@
+// The constraints of an option: none, an integer range, what a key may be, and list items.
 #pragma once
 
 #include <kemro/config/rawconfig.h>

@@ -1,3 +1,4 @@
+// ExternalOption and SubConfigOption, which only point configuration tools elsewhere.
 #pragma once
 
 #include <kemro/config/optionbase.h>

@@ -1,3 +1,4 @@
+// Reading and writing configuration trees as INI text, files and configuration files.
 #pragma once
 
 #include <kemro/config/rawconfig.h>

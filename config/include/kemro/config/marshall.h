@@ -1,3 +1,4 @@
+// How option values are stored in configuration nodes, and names for enumerations.
 #pragma once
 
 #include <kemro/config/rawconfig.h>

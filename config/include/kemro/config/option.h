@@ -1,3 +1,4 @@
+// Option, a typed configuration value with its default, constraint, marshaller and annotation.
 #pragma once
 
 #include <kemro/config/annotation.h>

@@ -1,3 +1,4 @@
+// OptionBase, the interface of every option of a configuration.
 #pragma once
 
 #include <kemro/utils/export.h>

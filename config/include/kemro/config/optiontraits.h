@@ -1,3 +1,4 @@
+// The type names that configuration tools see, and the skeletons that describe nested values.
 #pragma once
 
 #include <kemro/config/configuration.h>

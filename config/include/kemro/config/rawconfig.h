@@ -1,3 +1,4 @@
+// RawConfig, a node of an untyped configuration tree.
 #pragma once
 
 #include <kemro/utils/export.h>

@@ -1,3 +1,4 @@
+// Action, a command that user interfaces offer for input contexts as a button or a menu entry.
 #pragma once
 
 #include <kemro/core/export.h>

@@ -1,3 +1,4 @@
+// AddonFactory, which makes an addon's object, and the entry point that a plug-in exports.
 #pragma once
 
 #include <kemro/core/export.h>

@@ -1,3 +1,4 @@
+// AddonInfo, the description of one addon, with its category, user interface type and dependencies.
 #pragma once
 
 #include <kemro/config/marshall.h>

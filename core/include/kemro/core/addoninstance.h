@@ -1,3 +1,4 @@
+// AddonInstance, the base of every addon's object, and the functions that an addon exports by name.
 #pragma once
 
 #include <kemro/core/export.h>

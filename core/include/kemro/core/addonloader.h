@@ -1,3 +1,4 @@
+// AddonLoader, which turns a description into a live addon, and the host's table of static addons.
 #pragma once
 
 #include <kemro/core/export.h>

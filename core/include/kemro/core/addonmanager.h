@@ -1,3 +1,4 @@
+// AddonManager, which finds, loads in dependency order and unloads the addons.
 #pragma once
 
 #include <kemro/core/addoninfo.h>

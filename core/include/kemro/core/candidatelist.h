@@ -1,3 +1,4 @@
+// Candidate words and the candidate list interfaces: paging, editing, cursor moves and actions.
 #pragma once
 
 #include <kemro/core/export.h>

@@ -1,3 +1,4 @@
+// CommonCandidateList, the paged and editable candidate list that engines normally build.
 #pragma once
 
 #include <kemro/core/candidatelist.h>

@@ -1,3 +1,4 @@
+// The event types and the events that front ends, the instance and engines pass around.
 #pragma once
 
 #include <kemro/core/export.h>

@@ -1,3 +1,4 @@
+// KEMRO_EXPORT for the core library, and which template instances it exports.
 #pragma once
 
 #include <kemro/utils/export.h>

@@ -1,3 +1,4 @@
+// FocusGroup, the input contexts that share one keyboard focus.
 #pragma once
 
 #include <kemro/core/export.h>

@@ -1,3 +1,4 @@
+// GlobalConfig, the framework-wide hotkeys and behaviour options.
 #pragma once
 
 #include <kemro/core/propertypropagatepolicy.h>

@@ -1,3 +1,4 @@
+// IconTheme and IconThemeDirectory: icon themes, their size directories and icon lookups.
 #pragma once
 
 #include <kemro/core/export.h>

@@ -1,3 +1,4 @@
+// InputContext, one text field of a client, its capabilities, and the guard that holds events.
 #pragma once
 
 #include <kemro/core/event.h>

@@ -1,3 +1,4 @@
+// InputContextManager, the registry of every input context, their focus groups and properties.
 #pragma once
 
 #include <kemro/core/export.h>

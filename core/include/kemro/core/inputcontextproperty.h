@@ -1,3 +1,4 @@
+// InputContextProperty, per-context state of another part, and the factory that makes it.
 #pragma once
 
 #include <kemro/core/export.h>

@@ -1,3 +1,4 @@
+// InputMethodEngine, the addon interface of engines, in its successive steps.
 #pragma once
 
 #include <kemro/core/addoninstance.h>

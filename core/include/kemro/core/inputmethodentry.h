@@ -1,3 +1,4 @@
+// InputMethodEntry, one input method as the framework knows it, and an engine's data on it.
 #pragma once
 
 #include <kemro/core/export.h>

@@ -1,3 +1,4 @@
+// InputMethodGroup, a named list of input methods with its default layout, and its items.
 #pragma once
 
 #include <kemro/core/export.h>

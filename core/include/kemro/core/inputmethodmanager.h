@@ -1,3 +1,4 @@
+// InputMethodManager, which owns the input method entries, the groups and the group order.
 #pragma once
 
 #include <kemro/core/export.h>

@@ -1,3 +1,4 @@
+// InputMethodMode, whether the user types on a physical or an on-screen keyboard.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// InputPanel, the preedit, auxiliary texts and candidates that a user interface draws.
 #pragma once
 
 #include <kemro/core/export.h>

@@ -1,3 +1,4 @@
+// Instance, the framework as a host embeds it, and InstanceQuietQuit.
 #pragma once
 
 #include <kemro/core/event.h>

@@ -1,3 +1,4 @@
+// Menu, the ordered actions that an action opens.
 #pragma once
 
 #include <kemro/core/export.h>

@@ -1,3 +1,4 @@
+// PropertyPropagatePolicy, which input contexts share a property's state, and its annotation.
 #pragma once
 
 #include <kemro/config/constrain.h>

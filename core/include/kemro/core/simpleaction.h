@@ -1,3 +1,4 @@
+// SimpleAction, an action that shows the same texts, icon and check mark for every context.
 #pragma once
 
 #include <kemro/core/action.h>

@@ -1,3 +1,4 @@
+// StatusArea, the actions to show for one input context, in three groups.
 #pragma once
 
 #include <kemro/core/export.h>

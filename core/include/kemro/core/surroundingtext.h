@@ -1,3 +1,4 @@
+// SurroundingText, the client's text around its cursor with the cursor and anchor.
 #pragma once
 
 #include <kemro/core/export.h>

@@ -1,3 +1,4 @@
+// Text, formatted UTF-8 segments with a cursor, and the format flags.
 #pragma once
 
 #include <kemro/core/export.h>

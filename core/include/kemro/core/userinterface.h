@@ -1,3 +1,4 @@
+// UserInterface and VirtualKeyboardUserInterface, the addon interfaces of user interfaces.
 #pragma once
 
 #include <kemro/core/addoninstance.h>

@@ -1,3 +1,4 @@
+// UserInterfaceComponent, the parts of a context that a user interface draws.
 #pragma once
 
 #include <cstdint>

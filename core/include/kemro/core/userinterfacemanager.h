@@ -1,3 +1,4 @@
+// UserInterfaceManager, which chooses the user interface, batches redraws and names actions.
 #pragma once
 
 #include <kemro/core/export.h>

@@ -1,3 +1,4 @@
+// Character classes that do not depend on the locale, and taking characters off a text.
 #pragma once
 
 #include <algorithm>

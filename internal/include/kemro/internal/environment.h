@@ -1,3 +1,4 @@
+// Reading environment variables and flags.
 #pragma once
 
 #include <cstdlib>

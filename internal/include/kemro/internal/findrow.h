@@ -1,3 +1,4 @@
+// findRow, a binary search of a table sorted by one column.
 #pragma once
 
 #include <algorithm>

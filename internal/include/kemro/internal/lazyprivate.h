@@ -1,3 +1,4 @@
+// Helpers for private parts that are made on the first change.
 #pragma once
 
 #include <memory>

@@ -1,3 +1,4 @@
+// parseLeadingInt, the decimal number that a text begins with.
 #pragma once
 
 #include <kemro/internal/ascii.h>

@@ -1,3 +1,4 @@
+// OrderedMap, values by name in insertion order with a hash index.
 #pragma once
 
 #include <kemro/internal/pageallocator.h>

@@ -1,3 +1,4 @@
+// PageAllocator, which maps large blocks on their own.
 #pragma once
 
 #include <sys/mman.h>

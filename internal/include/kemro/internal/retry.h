@@ -1,3 +1,4 @@
+// retryOnInterrupt, which repeats a system call that a signal interrupted.
 #pragma once
 
 #include <cerrno>

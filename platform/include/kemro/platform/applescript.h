@@ -1,3 +1,4 @@
+// AppleScript, which runs shell scripts with administrator rights, and the Elevation for them.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// Application, its one window and the delegate asked when the window closes.
 #pragma once
 
 #include <kemro/platform/dispatch.h>

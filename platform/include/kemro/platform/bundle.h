@@ -1,3 +1,4 @@
+// The bundle's resources directory, its resource files and the product's fixed paths.
 #pragma once
 
 #include <optional>

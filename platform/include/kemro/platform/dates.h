@@ -1,3 +1,4 @@
+// Parsing internet dates and times, and showing them in the locale's medium style.
 #pragma once
 
 #include <ctime>

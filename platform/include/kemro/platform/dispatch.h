@@ -1,3 +1,4 @@
+// MainQueue, the work of the main thread, and WorkQueue, a background thread's.
 #pragma once
 
 #include <chrono>

@@ -1,3 +1,4 @@
+// Reading whole files, replacing them atomically, and FileLock.
 #pragma once
 
 #include <optional>

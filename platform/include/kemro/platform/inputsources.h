@@ -1,3 +1,4 @@
+// InputSourceRegistry, the text input sources of the system, and their status codes.
 #pragma once
 
 #include <optional>

@@ -1,3 +1,4 @@
+// Pasteboard, the general pasteboard holding one plain text.
 #pragma once
 
 #include <mutex>

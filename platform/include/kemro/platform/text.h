@@ -1,3 +1,4 @@
+// Telling well-formed UTF-8 bytes.
 #pragma once
 
 #include <string_view>

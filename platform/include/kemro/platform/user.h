@@ -1,3 +1,4 @@
+// The login name of the user running the process.
 #pragma once
 
 #include <string>

@@ -1,3 +1,4 @@
+// The declarative view tree: bindings, state, views, alerts and overlays.
 #pragma once
 
 #include <functional>

@@ -1,3 +1,4 @@
+// Url, a web address that parsed, and opening it with the desktop's handler.
 #pragma once
 
 #include <optional>

@@ -1,3 +1,5 @@
+// Shell scripts: escaping, failures, and a dismissed or refused prompt told from a script's status.
+
 #include <kemro/platform/applescript.h>
 
 #include <kemro/testing/tempdir.h>

@@ -1,3 +1,5 @@
+// The registry file: its operations, foreign lines kept, and no change lost between processes.
+
 #include <kemro/platform/inputsources.h>
 
 #include "registryformat.h"

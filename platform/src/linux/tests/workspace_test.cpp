@@ -1,3 +1,5 @@
+// Opening a web address with the desktop's handler, passed as one argument.
+
 #include <kemro/platform/workspace.h>
 
 #include <kemro/testing/environment.h>

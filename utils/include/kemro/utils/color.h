@@ -1,3 +1,4 @@
+// Color, an RGBA colour read from and written as text, and its parse exception.
 #pragma once
 
 #include <kemro/utils/export.h>

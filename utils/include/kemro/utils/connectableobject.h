@@ -1,3 +1,4 @@
+// ConnectableObject, the owner of named signals, and KEMRO_DECLARE_SIGNAL.
 #pragma once
 
 #include <kemro/utils/export.h>

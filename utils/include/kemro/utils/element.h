@@ -1,3 +1,4 @@
+// Element, a node of a graph with ordered parents and children.
 #pragma once
 
 #include <kemro/utils/connectableobject.h>

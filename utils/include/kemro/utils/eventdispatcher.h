@@ -1,3 +1,4 @@
+// EventDispatcher, which lets any thread have work done on an event loop's thread.
 #pragma once
 
 #include <kemro/utils/export.h>

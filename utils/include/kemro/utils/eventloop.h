@@ -1,3 +1,4 @@
+// EventLoop and the sources that it waits for: descriptors, timers, deferred, post and exit work.
 #pragma once
 
 #include <kemro/utils/export.h>

@@ -1,3 +1,4 @@
+// KEMRO_EXPORT, which marks the exported interface of the framework's libraries.
 #pragma once
 
 /// Marks the exported interface of the framework's libraries; everything else is hidden.

@@ -1,3 +1,4 @@
+// Flags, a set of the bits of a flag enumeration.
 #pragma once
 
 #include <initializer_list>

@@ -1,3 +1,4 @@
+// File system helpers: file tests, paths, retried reads and writes, and streams on descriptors.
 #pragma once
 
 #include <kemro/utils/export.h>

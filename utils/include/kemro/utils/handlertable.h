@@ -1,3 +1,4 @@
+// HandlerTable, the signals' handlers, which survive removal while a view invokes them.
 #pragma once
 
 #include <algorithm>

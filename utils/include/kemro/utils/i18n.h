@@ -1,3 +1,4 @@
+// Translating messages in the framework's and the addons' message domains.
 #pragma once
 
 #include <kemro/utils/export.h>

@@ -1,3 +1,4 @@
+// I18NString, a text with its own translations by locale.
 #pragma once
 
 #include <kemro/utils/export.h>

@@ -1,3 +1,4 @@
+// InputBuffer, typed text not yet committed, with its cursor.
 #pragma once
 
 #include <kemro/utils/export.h>

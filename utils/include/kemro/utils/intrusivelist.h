@@ -1,3 +1,4 @@
+// IntrusiveList, a list of elements that carry their own links.
 #pragma once
 
 #include <kemro/utils/export.h>

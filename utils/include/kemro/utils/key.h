@@ -1,3 +1,4 @@
+// Key, a key symbol with modifier states, and its states and text forms.
 #pragma once
 
 #include <kemro/utils/export.h>

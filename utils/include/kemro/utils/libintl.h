@@ -1,3 +1,4 @@
+// A small reader of GNU MO message catalogues.
 #pragma once
 
 #include <kemro/utils/export.h>

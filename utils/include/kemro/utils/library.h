@@ -1,3 +1,4 @@
+// Library, a dynamic library loaded with hints, and its symbols.
 #pragma once
 
 #include <kemro/utils/export.h>

@@ -1,3 +1,4 @@
+// Log categories, the log rules and stream, and the KEMRO_LOG macros.
 #pragma once
 
 #include <kemro/utils/export.h>

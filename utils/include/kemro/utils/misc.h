@@ -1,3 +1,4 @@
+// Unique pointers for C objects, getline, detached processes, and whether it runs sandboxed.
 #pragma once
 
 #include <kemro/utils/export.h>

@@ -1,3 +1,4 @@
+// OrderedSet, unique values in the order placed, with constant-time operations.
 #pragma once
 
 #include <cstddef>

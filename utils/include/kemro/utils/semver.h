@@ -1,3 +1,4 @@
+// SemanticVersion, a version with pre-release and build parts, and its comparison.
 #pragma once
 
 #include <kemro/utils/export.h>

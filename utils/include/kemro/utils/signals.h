@@ -1,3 +1,4 @@
+// Signal, its connections and combiners.
 #pragma once
 
 #include <kemro/utils/export.h>

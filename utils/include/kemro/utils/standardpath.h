@@ -1,3 +1,4 @@
+// StandardPath, the framework's directories by type, with their files and scans.
 #pragma once
 
 #include <kemro/utils/export.h>

@@ -1,3 +1,4 @@
+// Byte string helpers: trimming, splitting, joining, escaping and paths.
 #pragma once
 
 #include <kemro/utils/export.h>

@@ -1,3 +1,4 @@
+// TrackableObject and the references to it that turn null when it is destroyed.
 #pragma once
 
 #include <kemro/utils/export.h>

@@ -1,3 +1,4 @@
+// UnixFD, an owned file descriptor.
 #pragma once
 
 #include <kemro/utils/export.h>

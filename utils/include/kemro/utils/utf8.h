@@ -1,3 +1,4 @@
+// UTF-8 lengths, validation, decoding and encoding.
 #pragma once
 
 #include <kemro/utils/export.h>

@@ -1,3 +1,4 @@
+// fromIni and toIni, configuration trees from and to INI text for tests.
 #pragma once
 
 #include <kemro/config/iniparser.h>

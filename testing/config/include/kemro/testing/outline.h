@@ -1,3 +1,4 @@
+// outline, a configuration tree as one line of paths and values for tests.
 #pragma once
 
 #include <kemro/config/rawconfig.h>

@@ -1,6 +1,5 @@
-#pragma once
-
 // A configuration with every kind of option.
+#pragma once
 
 #include <kemro/config/externaloption.h>
 #include <kemro/config/option.h>

@@ -1,3 +1,4 @@
+// isolateKeyboard, the environment that fixes the keymaps and Compose of a test.
 #pragma once
 
 #include <kemro/testing/environment.h>

@@ -1,3 +1,4 @@
+// The test front end's input contexts, which note in a trace what their hooks receive.
 #pragma once
 
 #include <kemro/core/inputcontext.h>

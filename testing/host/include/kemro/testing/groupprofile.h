@@ -1,3 +1,4 @@
+// groupProfile, a group profile of the test host's input methods for tests.
 #pragma once
 
 #include <string>

@@ -1,5 +1,3 @@
-#pragma once
-
 // The addons of the test host kemro5-host: a front end with one input context that a script
 // drives, and a user interface that prints what it would draw. Both write their lines to one
 // stream, in the order in which the client and the user would see them:
@@ -16,6 +14,7 @@
 // "press KEY", "release KEY", "focus-in", "focus-out", "reset", "switch NAME", "wait MS". Blank
 // lines and lines beginning with "#" are skipped; a line that does not parse gets one line on the
 // error stream, and so does a "switch" that fails, saying why.
+#pragma once
 
 #include <kemro/core/addonloader.h>
 

@@ -1,3 +1,4 @@
+// HostInstance, an instance of the test host's addons for tests, and the homes they share.
 #pragma once
 
 #include <kemro/core/addonfactory.h>

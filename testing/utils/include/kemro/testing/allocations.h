@@ -1,3 +1,4 @@
+// allocationsSoFar, what a program that links the counting allocator has allocated.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// Pipes and socket pairs, and NoNewDescriptors, which runs a test out of descriptors.
 #pragma once
 
 #include <kemro/utils/unixfd.h>

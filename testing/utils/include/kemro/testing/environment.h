@@ -1,3 +1,4 @@
+// ScopedEnvironment, environment variables changed for a scope, and isolatePaths.
 #pragma once
 
 #include <initializer_list>

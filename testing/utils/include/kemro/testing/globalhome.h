@@ -1,3 +1,4 @@
+// globalHome, the home directory of the process's global standard paths in tests.
 #pragma once
 
 #include <kemro/testing/environment.h>

@@ -1,3 +1,4 @@
+// killWhileSaving, which kills a saving child at random moments and checks the file.
 #pragma once
 
 #include <sys/wait.h>

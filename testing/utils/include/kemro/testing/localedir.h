@@ -1,3 +1,4 @@
+// LocaleDir, a scratch locale directory of compiled catalogues, and ScopedCatalogue.
 #pragma once
 
 #include <kemro/testing/tempdir.h>

@@ -1,3 +1,4 @@
+// LogCapture, which collects the log under given rules.
 #pragma once
 
 #include <sstream>

@@ -1,3 +1,4 @@
+// LoopTest, a fixture with an event loop and an alarm against hangs.
 #pragma once
 
 #include <kemro/utils/eventloop.h>

@@ -1,3 +1,4 @@
+// Throws, a matcher for an exception with an exact message.
 #pragma once
 
 #include <gmock/gmock.h>

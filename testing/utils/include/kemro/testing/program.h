@@ -1,3 +1,4 @@
+// Starting, waiting for and stopping programs in tests.
 #pragma once
 
 #include <sys/types.h>

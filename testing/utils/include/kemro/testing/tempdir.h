@@ -1,3 +1,4 @@
+// TempDir, a scratch directory removed with its contents, and readFile.
 #pragma once
 
 #include <string>
