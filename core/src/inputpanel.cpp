@@ -1,4 +1,4 @@
-// The input panel, whose private part is made on the first change.
+// The input panel: its texts, candidate list and callbacks, held in the panel itself.
 
 #include <kemro/core/inputpanel.h>
 
