@@ -80,6 +80,20 @@ public:
             }
         }));
     }
+    /// A watcher of the switches of `sharer`, which shares the victim's input state, deletes the
+    /// victim, as a client may close one field when another changes.
+    void deleteOnSwitchOf(InputContext *victim, InputContext *sharer) {
+        setVictim(victim);
+        survivor = sharer;
+        watchers_.push_back(instance_->watchEvent(
+            EventType::InputContextSwitchInputMethod, EventWatcherPhase::PostInputMethod,
+            [=, this](Event &event) {
+                if (victimAlive_.isValid() &&
+                    static_cast<InputContextEvent &>(event).inputContext() == sharer) {
+                    delete victim_;
+                }
+            }));
+    }
     /// The victim's client deletes it when its hook receives `line`.
     void deleteOnHook(test::TestFrontend *victim, const std::string &line) {
         setVictim(victim);
@@ -130,6 +144,7 @@ private:
 };
 
 const std::string twoGroups = test::groupProfile({"A", "B"}, {"keyboard-us", "test-im"});
+const std::string sharedWithAll = "[Behavior]\nShareInputState=All\n";
 
 const DeletionCase deletionCases[] = {
     {"AKeyWatcherAfterTheEngine", "", "",
@@ -259,6 +274,37 @@ const DeletionCase deletionCases[] = {
          t.deleteOn(EventType::InputMethodDeactivated, EventWatcherPhase::PostInputMethod);
      },
      [](ContextDeletion &t) { t.first()->updateProperty("inputState"); },
+     [](ContextDeletion &t) { EXPECT_EQ(t.instance().inputMethod(t.survivor), "keyboard-us"); }},
+    // The victim's own switch, shared with a focused context, posts that one's switch, whose
+    // watcher deletes the victim before the operation that switched it is over.
+    {"ASharersSwitchWatcherOnToggle", sharedWithAll, "",
+     [](ContextDeletion &t) { t.deleteOnSwitchOf(t.focusedOutsideTheGroup("viewer"), t.first()); },
+     [](ContextDeletion &t) { t.instance().toggle(); },
+     [](ContextDeletion &t) { EXPECT_EQ(t.instance().inputMethod(t.first()), "test-im"); }},
+    {"ASharersSwitchWatcherOnActivate", sharedWithAll, "",
+     [](ContextDeletion &t) { t.deleteOnSwitchOf(t.first(), t.focusedOutsideTheGroup("viewer")); },
+     [](ContextDeletion &t) { t.instance().activate(t.first()); },
+     [](ContextDeletion &t) { EXPECT_EQ(t.instance().inputMethod(t.survivor), "test-im"); }},
+    {"ASharersSwitchWatcherOnEnumerate", sharedWithAll, "",
+     [](ContextDeletion &t) { t.deleteOnSwitchOf(t.first(), t.focusedOutsideTheGroup("viewer")); },
+     [](ContextDeletion &t) { t.instance().enumerate(t.first(), true); },
+     [](ContextDeletion &t) { EXPECT_EQ(t.instance().inputMethod(t.survivor), "test-im"); }},
+    // The local choice travels first and switches the sharer back to the layout.
+    {"ASharersSwitchWatcherOnSetCurrentInputMethod", "", "",
+     [](ContextDeletion &t) {
+         t.deleteOnSwitchOf(t.first(), t.focusedOutsideTheGroup("viewer"));
+         t.activate(t.survivor);
+         t.reloadWith(sharedWithAll);
+     },
+     [](ContextDeletion &t) { t.instance().setCurrentInputMethod(t.first(), "test-im", true); },
+     [](ContextDeletion &t) { EXPECT_EQ(t.instance().inputMethod(t.survivor), "keyboard-us"); }},
+    {"ASharersSwitchWatcherOnAFocusInThatResetsTheState",
+     sharedWithAll + "resetStateWhenFocusIn=All\n", "",
+     [](ContextDeletion &t) {
+         t.deleteOnSwitchOf(t.inTheGroup("player"), t.focusedOutsideTheGroup("viewer"));
+         t.activate(t.survivor);
+     },
+     [](ContextDeletion &t) { t.victim()->focusIn(); },
      [](ContextDeletion &t) { EXPECT_EQ(t.instance().inputMethod(t.survivor), "keyboard-us"); }},
 };
 
