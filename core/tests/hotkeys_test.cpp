@@ -10,6 +10,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kemro {
@@ -18,30 +19,71 @@ namespace {
 constexpr const char *hotkeyNames[] = {"trigger",    "altTrigger", "activate", "deactivate",
                                        "enumerate+", "enumerate-", "group+",   "group-"};
 
-struct State {
-    int hotkeyIndex = -1;
-    Key hotkeyKey;
-    bool allReleased = true;
-    std::size_t groupCursor = 0;
+/// A field of the state that fails the case when anything reads or writes it once its context
+/// is gone.
+template <typename T>
+class Field {
+public:
+    Field(T value, const bool &gone) : value_(std::move(value)), gone_(gone) {}
+    Field(const Field &) = default;
+
+    Field &operator=(T value) {
+        check();
+        value_ = std::move(value);
+        return *this;
+    }
+    operator T() const {
+        check();
+        return value_;
+    }
+
+private:
+    void check() const { EXPECT_FALSE(gone_) << "the state of a deleted context was touched"; }
+
+    T value_;
+    const bool &gone_;
 };
 
-/// Records what the hotkeys do; group navigation moves the cursor as the instance's does.
+struct State {
+    /// Set when an action deletes the context, and this state with it.
+    bool gone = false;
+    Field<int> hotkeyIndex{-1, gone};
+    Field<Key> hotkeyKey{Key(), gone};
+    Field<bool> allReleased{true, gone};
+    Field<std::size_t> groupCursor{0, gone};
+};
+
+/// Records what the hotkeys do; group navigation moves the cursor as the instance's does. The
+/// action named `deletedBy` (a hotkey's name or "accept") deletes the context.
 struct Target {
-    bool usable(Hotkey hotkey) const { return !unusable.contains(hotkey); }
-    void run(Hotkey hotkey, const Key &key, bool allReleased) {
-        trace << ' ' << hotkeyNames[static_cast<int>(hotkey)] << '(' << key.toString()
-              << (allReleased ? ",released)" : ")");
-        if (hotkey == Hotkey::GroupForward || hotkey == Hotkey::GroupBackward) {
-            ++state->groupCursor;
-        }
+    bool usable(Hotkey hotkey) const {
+        EXPECT_FALSE(state->gone) << "a deleted context was asked";
+        return !unusable.contains(hotkey);
     }
-    void acceptGroupChange(const Key &lastHotkey) {
-        trace << " accept(" << lastHotkey.toString() << ',' << state->groupCursor << ')';
+    bool run(Hotkey hotkey, const Key &key, bool allReleased) {
+        EXPECT_FALSE(state->gone) << "a deleted context was switched";
+        const char *name = hotkeyNames[static_cast<int>(hotkey)];
+        trace << ' ' << name << '(' << key.toString() << (allReleased ? ",released)" : ")");
+        if (hotkey == Hotkey::GroupForward || hotkey == Hotkey::GroupBackward) {
+            state->groupCursor = state->groupCursor + 1;
+        }
+        return stays(name);
+    }
+    bool acceptGroupChange(const Key &lastHotkey) {
+        EXPECT_FALSE(state->gone) << "a deleted context accepted a group";
+        trace << " accept(" << lastHotkey.toString() << ','
+              << static_cast<std::size_t>(state->groupCursor) << ')';
         state->groupCursor = 0;
+        return stays("accept");
+    }
+    bool stays(const char *action) {
+        state->gone = deletedBy == action;
+        return !state->gone;
     }
 
     State *state;
     std::set<Hotkey> unusable;
+    std::string deletedBy;
     std::ostringstream trace;
 };
 
@@ -160,26 +202,79 @@ const std::vector<Case> cases = {
      "f f group+(Super+Super_L,released) accept(Super_L,1)"},
 };
 
+/// Feeds the steps to the hotkeys of one context. Per step: "-" passed on, "f" filtered only,
+/// "F" filtered and accepted; then what ran.
+std::string watchSteps(const char *ini, const std::set<Hotkey> &unusable,
+                       const std::vector<Step> &steps, const char *deletedBy = "") {
+    GlobalConfig config;
+    config.load(test::fromIni(ini));
+    HotkeyLists lists(config);
+    State state;
+    Target target{&state, unusable, deletedBy, {}};
+    std::string results;
+    for (const auto &step : steps) {
+        const Key key(step.key);
+        EXPECT_TRUE(key.isValid()) << step.key;
+        KeyEvent event(nullptr, key, step.isRelease);
+        target.trace.str("");
+        watchHotkeys(event, lists, state, target);
+        results += results.empty() ? "" : " ";
+        results += !event.filtered() ? "-" : event.isAccepted() ? "F" : "f";
+        results += target.trace.str();
+    }
+    return results;
+}
+
 TEST(Hotkeys, Table) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        GlobalConfig config;
-        config.load(test::fromIni(c.config));
-        HotkeyLists lists(config);
-        State state;
-        Target target{&state, c.unusable, {}};
-        std::string results;
-        for (const auto &step : c.steps) {
-            const Key key(step.key);
-            ASSERT_TRUE(key.isValid()) << step.key;
-            KeyEvent event(nullptr, key, step.isRelease);
-            target.trace.str("");
-            watchHotkeys(event, lists, state, target);
-            results += results.empty() ? "" : " ";
-            results += !event.filtered() ? "-" : event.isAccepted() ? "F" : "f";
-            results += target.trace.str();
-        }
-        EXPECT_EQ(results, c.trace);
+        EXPECT_EQ(watchSteps(c.config, c.unusable, c.steps), c.trace);
+    }
+}
+
+struct DeletionCase {
+    const char *name;
+    const char *config;
+    std::vector<Step> steps;
+    /// The action that deletes the context, in the last step.
+    const char *deletedBy;
+    const char *trace;
+};
+
+const char *groupKeyAlone = R"(
+[Hotkey/EnumerateGroupForwardKeys]
+0=F5
+)";
+
+// An action may delete its context, and the context's state with it: the watch ends there,
+// touching neither, and leaves the key filtered as the hotkey made it.
+const std::vector<DeletionCase> deletionCases = {
+    {"a key hotkey with a modifier, on its press",
+     sharedKey,
+     {press("Control+space")},
+     "trigger",
+     "F trigger(Control+space,released)"},
+    {"a modifier hotkey, on its release",
+     defaults,
+     {press("Shift_L"), release("Shift+Shift_L")},
+     "altTrigger",
+     "f f altTrigger(Shift+Shift_L,released)"},
+    {"a lone modifier group key, before it would accept",
+     loneSuper,
+     {press("Super_L"), release("Super+Super_L")},
+     "group+",
+     "f f group+(Super+Super_L,released)"},
+    {"accepting a group on the press of a hotkey",
+     groupKeyAlone,
+     {press("F5"), press("F5")},
+     "accept",
+     "F group+(F5,released) - accept(F5,1)"},
+};
+
+TEST(Hotkeys, NothingTouchesAContextThatAnActionDeleted) {
+    for (const auto &c : deletionCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(watchSteps(c.config, {}, c.steps, c.deletedBy), c.trace);
     }
 }
 
@@ -222,7 +317,7 @@ TEST(HotkeyLists, FollowTheConfigurationAfterALoad) {
     GlobalConfig config;
     HotkeyLists lists(config);
     State state;
-    Target target{&state, {}, {}};
+    Target target{&state, {}, "", {}};
     const auto pressA = [&] {
         KeyEvent event(nullptr, Key("a"), false);
         target.trace.str("");

@@ -1,11 +1,14 @@
 // Contexts deleted while their own events run: by watchers of a key's phases, by the client's
-// hooks that the engine or the core reaches, and inside the walks over contexts (a group change,
-// a reload, the sharing of the input state). Each case deletes a context where the core read it
-// afterwards; the dispatch must stop there and the walks must go on with the others.
+// hooks that the engine or the core reaches, inside the walks over contexts (a group change, a
+// reload, the sharing of the input state), and by watchers of the contexts that share the state
+// of one that switches. Each case deletes a context where the core read it afterwards; the
+// dispatch and the switch must stop there and the walks must go on with the others.
 
 #include <kemro/core/event.h>
 #include <kemro/core/focusgroup.h>
 #include <kemro/core/inputcontext.h>
+#include <kemro/core/inputmethodgroup.h>
+#include <kemro/core/inputmethodmanager.h>
 #include <kemro/core/instance.h>
 #include <kemro/testing/groupprofile.h>
 #include <kemro/testing/hostinstance.h>
@@ -73,12 +76,28 @@ public:
             if (!victimAlive_.isValid() || ic != victim_) {
                 return;
             }
+            // Once: leaving its focus group on the way out, the context may come here again.
+            victim_ = nullptr;
             delete also;
             delete ic;
             if (filter) {
                 static_cast<KeyEvent &>(event).filterAndAccept();
             }
         }));
+    }
+    /// A watcher of the switches of `sharer`, which shares the victim's input state, deletes the
+    /// victim, as a client may close one field when another changes.
+    void deleteOnSwitchOf(InputContext *victim, InputContext *sharer) {
+        setVictim(victim);
+        survivor = sharer;
+        watchers_.push_back(instance_->watchEvent(
+            EventType::InputContextSwitchInputMethod, EventWatcherPhase::PostInputMethod,
+            [=, this](Event &event) {
+                if (victimAlive_.isValid() &&
+                    static_cast<InputContextEvent &>(event).inputContext() == sharer) {
+                    delete victim_;
+                }
+            }));
     }
     /// The victim's client deletes it when its hook receives `line`.
     void deleteOnHook(test::TestFrontend *victim, const std::string &line) {
@@ -103,10 +122,11 @@ public:
         results_ = instance_->connect<Instance::KeyEventResult>(
             [this](const KeyEvent &) { noted.push_back("result"); });
     }
-    void press(const char *key) {
-        KeyEvent event(ic_, Key(key));
+    void press(const char *key, bool isRelease = false) {
+        KeyEvent event(ic_, Key(key), isRelease);
         ic_->keyEvent(event);
     }
+    void release(const char *key) { press(key, true); }
     /// Makes the context type with the second input method while nothing shares state.
     void activate(InputContext *ic) { instance_->activate(ic); }
     void reloadWith(const std::string &config) {
@@ -130,6 +150,7 @@ private:
 };
 
 const std::string twoGroups = test::groupProfile({"A", "B"}, {"keyboard-us", "test-im"});
+const std::string sharedWithAll = "[Behavior]\nShareInputState=All\n";
 
 const DeletionCase deletionCases[] = {
     {"AKeyWatcherAfterTheEngine", "", "",
@@ -260,6 +281,59 @@ const DeletionCase deletionCases[] = {
      },
      [](ContextDeletion &t) { t.first()->updateProperty("inputState"); },
      [](ContextDeletion &t) { EXPECT_EQ(t.instance().inputMethod(t.survivor), "keyboard-us"); }},
+    // The victim's own switch, shared with a focused context, posts that one's switch, whose
+    // watcher deletes the victim before the operation that switched it is over.
+    {"ASharersSwitchWatcherOnTheTriggerKey", sharedWithAll, "",
+     [](ContextDeletion &t) { t.deleteOnSwitchOf(t.first(), t.focusedOutsideTheGroup("viewer")); },
+     [](ContextDeletion &t) {
+         t.press("Control_L");
+         t.press("Control+Shift_L");
+         t.release("Control+Shift+Shift_L");
+     },
+     [](ContextDeletion &t) { EXPECT_EQ(t.instance().inputMethod(t.survivor), "test-im"); }},
+    {"ASharersSwitchWatcherOnToggle", sharedWithAll, "",
+     [](ContextDeletion &t) { t.deleteOnSwitchOf(t.focusedOutsideTheGroup("viewer"), t.first()); },
+     [](ContextDeletion &t) { t.instance().toggle(); },
+     [](ContextDeletion &t) { EXPECT_EQ(t.instance().inputMethod(t.first()), "test-im"); }},
+    {"ASharersSwitchWatcherOnActivate", sharedWithAll, "",
+     [](ContextDeletion &t) { t.deleteOnSwitchOf(t.first(), t.focusedOutsideTheGroup("viewer")); },
+     [](ContextDeletion &t) { t.instance().activate(t.first()); },
+     [](ContextDeletion &t) { EXPECT_EQ(t.instance().inputMethod(t.survivor), "test-im"); }},
+    {"ASharersSwitchWatcherOnEnumerate", sharedWithAll, "",
+     [](ContextDeletion &t) { t.deleteOnSwitchOf(t.first(), t.focusedOutsideTheGroup("viewer")); },
+     [](ContextDeletion &t) { t.instance().enumerate(t.first(), true); },
+     [](ContextDeletion &t) { EXPECT_EQ(t.instance().inputMethod(t.survivor), "test-im"); }},
+    // The local choice travels first and switches the sharer back to the layout.
+    {"ASharersSwitchWatcherOnSetCurrentInputMethod", "", "",
+     [](ContextDeletion &t) {
+         t.deleteOnSwitchOf(t.first(), t.focusedOutsideTheGroup("viewer"));
+         t.activate(t.survivor);
+         t.reloadWith(sharedWithAll);
+     },
+     [](ContextDeletion &t) { t.instance().setCurrentInputMethod(t.first(), "test-im", true); },
+     [](ContextDeletion &t) { EXPECT_EQ(t.instance().inputMethod(t.survivor), "keyboard-us"); }},
+    {"ASharersSwitchWatcherOnAFocusInThatResetsTheState",
+     sharedWithAll + "resetStateWhenFocusIn=All\n", "",
+     [](ContextDeletion &t) {
+         t.deleteOnSwitchOf(t.inTheGroup("player"), t.focusedOutsideTheGroup("viewer"));
+         t.activate(t.survivor);
+     },
+     [](ContextDeletion &t) { t.victim()->focusIn(); },
+     [](ContextDeletion &t) { EXPECT_EQ(t.instance().inputMethod(t.survivor), "keyboard-us"); }},
+    // Accepting the group that the hotkey chose hands the focused contexts over to it.
+    {"ADeactivationWatcherOnTheReleaseThatAcceptsAGroup", "", twoGroups,
+     [](ContextDeletion &t) {
+         t.setVictim(t.first());
+         t.deleteOn(EventType::InputMethodDeactivated, EventWatcherPhase::PostInputMethod);
+     },
+     [](ContextDeletion &t) {
+         t.press("Super+space");
+         t.release("Super+space");
+         t.release("Super+Super_L");
+     },
+     [](ContextDeletion &t) {
+         EXPECT_EQ(t.instance().inputMethodManager().currentGroup().name(), "B");
+     }},
 };
 
 TEST_P(ContextDeletion, NothingReadsTheContextAgainAndTheOthersGoOn) {

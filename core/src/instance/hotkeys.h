@@ -114,37 +114,44 @@ private:
 
 /// What the hotkeys act on: whether a hotkey can act now, carrying it out (`key` is the key that
 /// ran it), and making the group at the cursor current (`lastHotkey` is the last group hotkey).
+/// The last two answer false when what they reached deleted the context, and its state with it.
 template <typename T>
 concept HotkeyTarget = requires(T &target, const T &constTarget, Hotkey hotkey, const Key &key,
                                 bool allReleased) {
     { constTarget.usable(hotkey) } -> std::convertible_to<bool>;
-    target.run(hotkey, key, allReleased);
-    target.acceptGroupChange(key);
+    { target.run(hotkey, key, allReleased) } -> std::convertible_to<bool>;
+    { target.acceptGroupChange(key) } -> std::convertible_to<bool>;
 };
 
 /// Runs the hotkeys of one key event of a context. `State` holds the context's `hotkeyIndex`,
-/// `hotkeyKey`, `allReleased` and `groupCursor`.
+/// `hotkeyKey`, `allReleased` and `groupCursor`; once the target deleted the context, nothing
+/// touches the state again.
 template <typename State, HotkeyTarget Target>
 void watchHotkeys(KeyEvent &event, HotkeyLists &lists, State &state, Target &target) {
     const Key key = event.origKey().normalize();
     // Every key ends the wait for the release of a modifier hotkey.
     const int previousIndex = std::exchange(state.hotkeyIndex, -1);
     const Key previousKey = state.hotkeyKey;
+    // False when the action deleted the context; the key is marked before, so that it stays
+    // filtered then.
     const auto runAction = [&](Hotkey hotkey) {
-        target.run(hotkey, key, state.allReleased);
+        if (!target.run(hotkey, key, state.allReleased)) {
+            return false;
+        }
         if (key.hasModifier()) {
             state.allReleased = false;
         }
+        return true;
     };
 
     if (event.isRelease()) {
         if (previousIndex >= 0 && previousIndex < static_cast<int>(hotkeyTable.size()) &&
             key.isReleaseOfModifier(previousKey) &&
             target.usable(hotkeyTable[previousIndex].hotkey)) {
-            if (key.isModifier()) {
-                runAction(hotkeyTable[previousIndex].hotkey);
-            }
             event.filter();
+            if (key.isModifier() && !runAction(hotkeyTable[previousIndex].hotkey)) {
+                return;
+            }
         }
         if (isLoneModifier(key)) {
             state.allReleased = true;
@@ -152,7 +159,9 @@ void watchHotkeys(KeyEvent &event, HotkeyLists &lists, State &state, Target &tar
     }
 
     if (state.groupCursor != 0 && state.allReleased) {
-        target.acceptGroupChange(previousKey);
+        if (!target.acceptGroupChange(previousKey)) {
+            return;
+        }
         state.hotkeyKey = Key();
     }
 
@@ -173,8 +182,8 @@ void watchHotkeys(KeyEvent &event, HotkeyLists &lists, State &state, Target &tar
             // Acts on the release, unless another key comes first.
             event.filter();
         } else {
-            runAction(entry.hotkey);
             event.filterAndAccept();
+            runAction(entry.hotkey);
         }
         return;
     }

@@ -13,6 +13,7 @@
 #include <fmt/format.h>
 
 #include <optional>
+#include <utility>
 
 namespace kemro {
 
@@ -50,7 +51,8 @@ public:
         return false;
     }
 
-    void run(Hotkey hotkey, const Key &key, bool allReleased) {
+    bool run(Hotkey hotkey, const Key &key, bool allReleased) {
+        const auto alive = ic_->watch();
         openGuard();
         switch (hotkey) {
         case Hotkey::Trigger:
@@ -74,12 +76,15 @@ public:
             d_.navigateGroup(ic_, key, hotkey == Hotkey::GroupForward);
             break;
         }
+        return alive.isValid();
     }
 
-    void acceptGroupChange(const Key &lastHotkey) {
+    bool acceptGroupChange(const Key &lastHotkey) {
+        const auto alive = ic_->watch();
         // The group handlers hand the focused contexts over themselves.
         openGuard().ignore();
         d_.acceptGroupChange(ic_, lastHotkey);
+        return alive.isValid();
     }
 
 private:
@@ -132,18 +137,19 @@ void InstancePrivate::acceptGroupChange(InputContext *ic, const Key &key) {
     if (!state) {
         return;
     }
+    // Taken first: the hand-over to the group may reach code that deletes the context.
+    const auto cursor = std::exchange(state->groupCursor, 0);
     // A group that went away meanwhile is not chosen.
-    if (const auto groups = imManager.groups(); state->groupCursor < groups.size()) {
-        const auto &name = groups[state->groupCursor];
+    if (const auto groups = imManager.groups(); cursor < groups.size()) {
+        const auto &name = groups[cursor];
         if (!isLoneModifier(key) && key.hasModifier()) {
-            KEMRO_LOG(Debug) << "SetCurrentGroup: " << state->groupCursor << " " << key;
+            KEMRO_LOG(Debug) << "SetCurrentGroup: " << cursor << " " << key;
             imManager.setCurrentGroup(name);
         } else {
-            KEMRO_LOG(Debug) << "EnumerateGroupTo: " << state->groupCursor << " " << key;
+            KEMRO_LOG(Debug) << "EnumerateGroupTo: " << cursor << " " << key;
             imManager.enumerateGroupTo(name);
         }
     }
-    state->groupCursor = 0;
 }
 
 void InstancePrivate::connectGroupSignals() {

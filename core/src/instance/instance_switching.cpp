@@ -203,8 +203,9 @@ bool InstancePrivate::makeActive(InputContext *ic, bool active, InputMethodSwitc
         return false;
     }
     if (state->isActive() != active) {
-        state->setActive(active);
+        // First: sharing the change may reach code that deletes the context, and its state.
         setSwitchReason(*state, reason);
+        state->setActive(active);
     }
     return true;
 }
@@ -214,8 +215,9 @@ bool InstancePrivate::toggle(InputContext *ic, InputMethodSwitchedReason reason)
     if (!state || !canTrigger()) {
         return false;
     }
-    state->setActive(!state->isActive());
+    // First: sharing the change may reach code that deletes the context, and its state.
     setSwitchReason(*state, reason);
+    state->setActive(!state->isActive());
     return true;
 }
 
@@ -224,18 +226,21 @@ bool InstancePrivate::trigger(InputContext *ic, bool totallyReleased) {
     if (!state || !canTrigger()) {
         return false;
     }
+    // Noted before the switch, which may reach code that deletes the context, and its state.
     if (totallyReleased) {
-        toggle(ic, InputMethodSwitchedReason::Trigger);
         state->triggeredOnce = true;
+        toggle(ic, InputMethodSwitchedReason::Trigger);
         return true;
     }
-    if (!globalConfig.enumerateWithTriggerKeys() || (state->triggeredOnce && state->isActive()) ||
-        (globalConfig.enumerateSkipFirst() && !groupHolds(3))) {
+    const bool toggles = !globalConfig.enumerateWithTriggerKeys() ||
+                         (state->triggeredOnce && state->isActive()) ||
+                         (globalConfig.enumerateSkipFirst() && !groupHolds(3));
+    state->triggeredOnce = false;
+    if (toggles) {
         toggle(ic, InputMethodSwitchedReason::Trigger);
     } else {
         enumerate(ic, true);
     }
-    state->triggeredOnce = false;
     return true;
 }
 
@@ -266,8 +271,13 @@ bool InstancePrivate::enumerate(InputContext *ic, bool forward) {
     if (index == 0 && skipFirst) {
         index = step % count;
     }
+    // First: the switches of the others, and the sharing of the change, may reach code that
+    // deletes the context, and its state with it.
+    setSwitchReason(*state, InputMethodSwitchedReason::Enumerate);
     if (index != 0) {
         const auto name = items[index].name();
+        // Inside the guards of every focused context the state travels without a switch event:
+        // nothing runs that could delete the context before they close.
         withFocusedGuards([this, state, &name] {
             imManager.setDefaultInputMethod(name);
             state->setActive(true);
@@ -276,7 +286,6 @@ bool InstancePrivate::enumerate(InputContext *ic, bool forward) {
     } else if (state->isActive()) {
         state->setActive(false);
     }
-    setSwitchReason(*state, InputMethodSwitchedReason::Enumerate);
     return true;
 }
 
@@ -306,13 +315,17 @@ void InstancePrivate::setCurrentInputMethod(InputContext *ic, const std::string 
     if (isFirst) {
         state->setActive(false);
     } else {
+        const auto alive = ic->watch();
         if (local) {
             state->setLocalIM(name);
         } else {
             state->setLocalIM({});
             makeDefault();
         }
-        state->setActive(true);
+        // Sharing the choice, or the switches of the others, may have deleted the context.
+        if (alive.isValid()) {
+            state->setActive(true);
+        }
     }
     guard.setReason(InputMethodSwitchedReason::Other);
 }

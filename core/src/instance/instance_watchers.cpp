@@ -398,9 +398,10 @@ void InstancePrivate::resetActiveStateOnFocusIn(InputContext *ic) {
     if (state->isActive() == active) {
         return;
     }
-    state->setActive(active);
+    // First: sharing the change may reach code that deletes the context, and its state.
     setSwitchReason(*state, active ? InputMethodSwitchedReason::Activate
                                    : InputMethodSwitchedReason::Deactivate);
+    state->setActive(active);
 }
 
 } // namespace kemro
