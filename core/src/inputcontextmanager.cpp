@@ -63,30 +63,6 @@ public:
     InputContextProperty *seedSource(const InputContextPrivate &context, int slot) const;
     void removeSlot(int slot);
 
-    /// Calls `visit` with each context of `list`, a list linked through `node`, until it returns
-    /// false; the step past each one is taken before, so that `visit` may unregister or delete any
-    /// context, even the last one of a program, whose list then goes.
-    template <typename List, typename Visit>
-    bool walk(List &list, IntrusiveListNode InputContextPrivate::*node, bool backwards,
-              Visit &&visit) {
-        ListWalk<InputContextPrivate> walk(contextWalks, list, node, backwards);
-        while (auto *context = walk.take()) {
-            if (!visit(*context)) {
-                return false;
-            }
-        }
-        return true;
-    }
-    /// Takes the context out of one of the lists, moving the walks over it past it first.
-    template <typename List>
-    void unlink(List &list, InputContextPrivate &context,
-                IntrusiveListNode InputContextPrivate::*node) {
-        if ((context.*node).isInList()) {
-            contextWalks.leaving(context, node);
-            list.erase(context);
-        }
-    }
-
     /// The most recently focused context, or null.
     InputContextPrivate *mostRecentlyFocused() {
         return focusedInputContexts.empty() ? nullptr : &*--focusedInputContexts.end();
@@ -239,15 +215,15 @@ void InputContextManager::registerInputContext(InputContext &context) {
 void InputContextManager::unregisterInputContext(InputContext &context) {
     auto &ic = *context.d_;
     if (auto set = d_->programMap.find(ic.program); set != d_->programMap.end()) {
-        d_->unlink(set->second, ic, &InputContextPrivate::programNode);
+        d_->contextWalks.unlink(set->second, ic, &InputContextPrivate::programNode);
         if (set->second.empty()) {
             d_->programMap.erase(set);
         }
     }
     // A context whose identifier collided has no entry, and must not remove the owner's.
     d_->uuidIndex.erase(ic.uuid, &context);
-    d_->unlink(d_->inputContexts, ic, &InputContextPrivate::listNode);
-    d_->unlink(d_->focusedInputContexts, ic, &InputContextPrivate::focusedNode);
+    d_->contextWalks.unlink(d_->inputContexts, ic, &InputContextPrivate::listNode);
+    d_->contextWalks.unlink(d_->focusedInputContexts, ic, &InputContextPrivate::focusedNode);
 }
 
 InputContext *InputContextManager::findByUUID(const InputContextUUID &uuid) const {
@@ -255,23 +231,21 @@ InputContext *InputContextManager::findByUUID(const InputContextUUID &uuid) cons
 }
 
 bool InputContextManager::foreach (const std::function<bool(InputContext *)> &callback) {
-    return d_->walk(d_->inputContexts, &InputContextPrivate::listNode, false,
-                    [&callback](InputContextPrivate &context) { return callback(context.owner); });
+    return d_->contextWalks.walk(
+        d_->inputContexts, &InputContextPrivate::listNode, false,
+        [&callback](InputContextPrivate &context) { return callback(context.owner); });
 }
 
 bool InputContextManager::foreachFocused(const std::function<bool(InputContext *)> &callback) {
-    return d_->walk(d_->focusedInputContexts, &InputContextPrivate::focusedNode, true,
-                    [&callback](InputContextPrivate &context) { return callback(context.owner); });
+    return d_->contextWalks.walk(
+        d_->focusedInputContexts, &InputContextPrivate::focusedNode, true,
+        [&callback](InputContextPrivate &context) { return callback(context.owner); });
 }
 
 bool InputContextManager::foreachGroup(const std::function<bool(FocusGroup *)> &callback) {
-    ListWalk<FocusGroupPrivate> walk(d_->groupWalks, d_->groups, &FocusGroupPrivate::node, false);
-    while (auto *group = walk.take()) {
-        if (!callback(group->owner)) {
-            return false;
-        }
-    }
-    return true;
+    return d_->groupWalks.walk(
+        d_->groups, &FocusGroupPrivate::node, false,
+        [&callback](FocusGroupPrivate &group) { return callback(group.owner); });
 }
 
 bool InputContextManager::registerProperty(const std::string &name,
@@ -287,11 +261,11 @@ bool InputContextManager::registerProperty(const std::string &name,
     const auto alive = factory->watch();
     try {
         // A factory's `create` may delete any context.
-        d_->walk(d_->inputContexts, &InputContextPrivate::listNode, false,
-                 [&](InputContextPrivate &context) {
-                     d_->createProperty(context, state, false);
-                     return alive.isValid() && state.manager == this;
-                 });
+        d_->contextWalks.walk(d_->inputContexts, &InputContextPrivate::listNode, false,
+                              [&](InputContextPrivate &context) {
+                                  d_->createProperty(context, state, false);
+                                  return alive.isValid() && state.manager == this;
+                              });
     } catch (...) {
         // Either every context has the property or none does.
         if (alive.isValid()) {
@@ -355,11 +329,11 @@ void InputContextManager::propagateProperty(InputContext &context,
     };
     if (policy == PropertyPropagatePolicy::Program) {
         if (auto set = d_->programMap.find(context.program()); set != d_->programMap.end()) {
-            d_->walk(set->second, &InputContextPrivate::programNode, false, copyInto);
+            d_->contextWalks.walk(set->second, &InputContextPrivate::programNode, false, copyInto);
         }
         return;
     }
-    d_->walk(d_->inputContexts, &InputContextPrivate::listNode, false, copyInto);
+    d_->contextWalks.walk(d_->inputContexts, &InputContextPrivate::listNode, false, copyInto);
 }
 
 void InputContextManager::setPropertyPropagatePolicy(PropertyPropagatePolicy policy) {
@@ -381,12 +355,12 @@ void InputContextManager::notifyFocus(InputContext &context, bool hasFocus) {
         if (d_->mostRecentlyFocused() == &ic) {
             return;
         }
-        d_->unlink(focused, ic, &InputContextPrivate::focusedNode);
+        d_->contextWalks.unlink(focused, ic, &InputContextPrivate::focusedNode);
         focused.push_back(ic);
         d_->lastFocusedBeforeEmpty.unwatch();
         return;
     }
-    d_->unlink(focused, ic, &InputContextPrivate::focusedNode);
+    d_->contextWalks.unlink(focused, ic, &InputContextPrivate::focusedNode);
     if (focused.empty()) {
         d_->lastFocusedBeforeEmpty = context.watch();
     }
@@ -422,10 +396,7 @@ void InputContextManager::registerFocusGroup(FocusGroup &group) {
 }
 
 void InputContextManager::unregisterFocusGroup(FocusGroup &group) {
-    if (group.d_->node.isInList()) {
-        d_->groupWalks.leaving(*group.d_, &FocusGroupPrivate::node);
-        d_->groups.erase(*group.d_);
-    }
+    d_->groupWalks.unlink(d_->groups, *group.d_, &FocusGroupPrivate::node);
     auto *instance = d_->instance;
     if (instance && d_->groups.empty() && instance->exitWhenMainDisplayDisconnected() &&
         !instance->exiting()) {

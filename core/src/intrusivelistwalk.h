@@ -67,8 +67,33 @@ private:
 template <typename T>
 class ListWalks {
 public:
+    using Node = IntrusiveListNode T::*;
+
+    /// Calls `visit` with each element of `list`, linked through `node`, until it returns false;
+    /// the step past each element is taken before, so that `visit` may take any element out of
+    /// its list, even the last one of a list that then goes.
+    template <typename List, typename Visit>
+    bool walk(List &list, Node node, bool backwards, Visit &&visit) {
+        ListWalk<T> walk(*this, list, node, backwards);
+        while (auto *element = walk.take()) {
+            if (!visit(*element)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    /// Takes `element` out of `list`, where it is in one, moving the walks over it past it first.
+    template <typename List>
+    void unlink(List &list, T &element, Node node) {
+        if ((element.*node).isInList()) {
+            leaving(element, node);
+            list.erase(element);
+        }
+    }
+
     /// Before `element` leaves the list that `node` links it into, while it is still there.
-    void leaving(T &element, IntrusiveListNode T::*node) noexcept {
+    void leaving(T &element, Node node) noexcept {
         for (auto *walk = innermost_; walk; walk = walk->outer_) {
             if (walk->next_ == &element && walk->node_ == node) {
                 walk->next_ = walk->after(element);
