@@ -152,8 +152,8 @@ StoredProfile keepUnusable(const StoredProfile &stored, const Profile &current,
     StoredProfile merged;
     auto &groups = merged.profile.groups;
     groups.reserve(storedGroups.size() + current.groups.size());
-    const auto add = [&](const ProfileGroup &group, std::size_t itemsRead) {
-        groups.push_back(group);
+    const auto add = [&](ProfileGroup group, std::size_t itemsRead) {
+        groups.push_back(std::move(group));
         merged.itemsRead.push_back(itemsRead);
     };
     std::unordered_set<std::string_view> written;
@@ -167,8 +167,7 @@ StoredProfile keepUnusable(const StoredProfile &stored, const Profile &current,
                 auto [mergedGroup, itemsRead] = mergeGroup(
                     found->second, *inUse.at(group.name),
                     savedGroup == savedGroups.end() ? nullptr : savedGroup->second, isUnusable);
-                groups.push_back(std::move(mergedGroup));
-                merged.itemsRead.push_back(itemsRead);
+                add(std::move(mergedGroup), itemsRead);
             }
         } else if (!isReadable(group) || !wasRead(group.name)) {
             add(group, stored.itemsRead[g]);
