@@ -1,4 +1,4 @@
-// Reads the install log without following a link.
+// Reads the install log that this run wrote, without following a link.
 
 #include "logfile.h"
 
