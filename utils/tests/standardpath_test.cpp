@@ -443,7 +443,9 @@ TEST_F(StandardPathFiles, ATemporaryFileReplacesItsTargetWhenItGoes) {
     dir.write("user/a", "old");
     {
         auto file = paths.openUserTemp(Config, "a");
-        EXPECT_THAT(file.tempPath(), testing::StartsWith(dir / "user/a_"));
+        // Where its caller sees it, by the name that mkstemp makes.
+        EXPECT_THAT(file.tempPath(), testing::MatchesRegex(dir / "user/a_[A-Za-z0-9]{6}"));
+        EXPECT_TRUE(fs::isreg(file.tempPath()));
         writeNew(file.fd());
         EXPECT_EQ(dir.read("user/a"), "old");
         file = paths.openUserTemp(Config, "b");
@@ -461,18 +463,40 @@ TEST(AtomicSave, ReadsTheUmaskThatTheSystemReports) {
     EXPECT_EQ(umask(previous), 027U);
 }
 
-TEST_F(StandardPathFiles, SafeSaveAppliesTheUmaskToNewFilesOnly) {
+TEST_F(StandardPathFiles, BothRoutesOfASaveApplyTheUmaskToNewFilesOnly) {
     const mode_t previous = umask(027);
     paths.syncUmask();
     umask(previous);
-    EXPECT_TRUE(paths.safeSave(Config, "sub/f", writeNew));
-    EXPECT_EQ(dir.read("user/sub/f"), "new");
-    EXPECT_EQ(permissionsOf(dir / "user/sub/f"), 0640U);
-
-    chmod(dir.write("user/sub/f", "old").c_str(), 0444);
-    EXPECT_TRUE(paths.safeSave(Config, "sub/f", writeNew));
-    EXPECT_EQ(dir.read("user/sub/f"), "new");
-    EXPECT_EQ(permissionsOf(dir / "user/sub/f"), 0444U);
+    const struct {
+        const char *route;
+        std::function<bool()> save;
+    } routes[] = {
+        {"safeSave", [&] { return paths.safeSave(Config, "sub/f", writeNew); }},
+        {"openUserTemp",
+         [&] {
+             auto file = paths.openUserTemp(Config, "sub/f");
+             return file.isValid() && writeNew(file.fd()) && file.close() == 0;
+         }},
+    };
+    const struct {
+        const char *what;
+        std::optional<mode_t> existing;
+        mode_t mode;
+    } files[] = {{"a new file", std::nullopt, 0640},
+                 {"a read-only file", 0444, 0444},
+                 {"a file that others read", 0644, 0644}};
+    for (const auto &route : routes) {
+        for (const auto &file : files) {
+            SCOPED_TRACE(route.route + (" on " + std::string(file.what)));
+            dir.clear();
+            if (file.existing) {
+                chmod(dir.write("user/sub/f", "old").c_str(), *file.existing);
+            }
+            EXPECT_TRUE(route.save());
+            EXPECT_EQ(dir.read("user/sub/f"), "new");
+            EXPECT_EQ(permissionsOf(dir / "user/sub/f"), file.mode);
+        }
+    }
 }
 
 TEST_F(StandardPathFiles, SafeSaveReplacesWhatALinkPointsTo) {
@@ -568,24 +592,27 @@ TEST_F(StandardPathFiles, SafeSaveRemovesWhatSaversThatNoLongerRunLeftBehind) {
     waitpid(gone, nullptr, 0);
     // With a count that the saves of this process, whose own count goes on from test to test,
     // do not reach.
-    const auto tempOf = [](const char *name, pid_t pid) {
-        return std::string(name) + "_" + std::to_string(pid) + "_99999";
-    };
+    const auto rest = [](pid_t pid) { return ".kemro5-save-" + std::to_string(pid) + "-99999"; };
+    const auto tempOf = [&](const std::string &name, pid_t pid) { return "." + name + rest(pid); };
     // A name is cut for its temporary files only where the whole would pass the length limit.
-    const std::string full = "inputsources";
-    const auto ofFullLength = [&](pid_t pid) {
-        const auto middle = "_" + std::to_string(pid) + "_";
-        return full.substr(0, 1) + middle + std::string(full.size() - 1 - middle.size(), '9');
+    const auto limit = static_cast<std::size_t>(pathconf(dir.path().c_str(), _PC_NAME_MAX));
+    const std::string longest(limit, 'n');
+    const auto cutTempOf = [&](const std::string &name, pid_t pid) {
+        return "." + name.substr(0, limit - 1 - rest(pid).size()) + rest(pid);
     };
-    const Paths kept = {
-        "f",  tempOf("f", getpid()), tempOf("g", gone), "f_x_3", "f_" + std::to_string(gone),
-        full, ofFullLength(gone)};
+    const Paths kept = {"f",
+                        tempOf("f", getpid()),
+                        tempOf("g", gone),
+                        "f_" + std::to_string(gone) + "_99999",
+                        longest,
+                        "." + longest.substr(0, 3) + rest(gone)};
     for (const auto &name : kept) {
         dir.write("user/" + name);
     }
     dir.write("user/" + tempOf("f", gone));
+    dir.write("user/" + cutTempOf(longest, gone));
     EXPECT_TRUE(paths.safeSave(Config, "f", writeNew));
-    EXPECT_TRUE(paths.safeSave(Config, full, writeNew));
+    EXPECT_TRUE(paths.safeSave(Config, longest, writeNew));
     EXPECT_THAT(dir.list("user"), testing::UnorderedElementsAreArray(kept));
 }
 

@@ -367,11 +367,15 @@ TEST_F(InputSources, SavesRemoveOnlyTheTemporaryFilesOfSaversThatNoLongerRun) {
     }
     waitpid(dead, nullptr, 0);
     const auto deadPid = std::to_string(dead);
-    const std::vector<std::string> stale{"registry_" + deadPid + "_0",
-                                         "registry_" + deadPid + "_17"};
-    std::vector<std::string> kept{"registry_" + std::to_string(getppid()) + "_0",
-                                  "other_" + deadPid + "_0", "registry_" + deadPid, "registry_-1_0",
-                                  "registry_x_0"};
+    const std::string tag = ".kemro5-save-";
+    const std::vector<std::string> stale{".registry" + tag + deadPid + "-0",
+                                         ".registry" + tag + deadPid + "-17"};
+    std::vector<std::string> kept{".registry" + tag + std::to_string(getppid()) + "-0",
+                                  ".other" + tag + deadPid + "-0",
+                                  ".registry" + tag + deadPid,
+                                  ".registry" + tag + "-1-0",
+                                  ".registry" + tag + "x-0",
+                                  "registry_" + deadPid + "_0"};
     for (const auto &name : stale) {
         root.write("state/" + name, "torn");
     }
