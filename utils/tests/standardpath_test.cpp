@@ -208,8 +208,14 @@ TEST_F(StandardPathDirectories, RelativeOnesInListsLieInTheWorkingDirectoryOfThe
         {"XDG_DATA_DIRS", "share", PkgData, {work + "/share/kemro5"}},
         {"KEMRO_DATA_DIRS", "share:../up:share/.", PkgData, {work + "/share", dir / "up"}},
         {"KEMRO_ADDON_DIRS", "lib/kemro5", Addon, {work + "/lib/kemro5"}},
+        // Through a link, ".." leaves the link's target, as the system takes it.
+        {"KEMRO_DATA_DIRS", "link/../data:link", PkgData, {dir / "elsewhere/data", work + "/link"}},
+        {"KEMRO_DATA_DIRS", "link/sub/../../data/./x", PkgData, {dir / "elsewhere/data/x"}},
+        {"KEMRO_ADDON_DIRS", "missing/../lib:lib", Addon, {work + "/lib"}},
     };
     create_directories(work);
+    create_directories(dir / "elsewhere/deep/sub");
+    create_symlink("../elsewhere/deep", work + "/link");
     for (const auto &c : cases) {
         SCOPED_TRACE(c.variable + std::string("=") + c.value);
         const ScopedEnvironment environment{{c.variable, c.value}};
