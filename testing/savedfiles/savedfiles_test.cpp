@@ -27,7 +27,6 @@ namespace kemro {
 namespace {
 
 using testing::Contains;
-using testing::IsSupersetOf;
 using testing::Not;
 
 const std::string tag = ".kemro5-save-";
@@ -169,7 +168,6 @@ TEST(SavedFiles, KeepTheUsersFilesBesideThemAndRemoveOnlyDeadSaversLeftovers) {
 
         ASSERT_TRUE(saver.save(dir));
         EXPECT_NE(dir.read(saver.file), before) << "nothing was saved";
-        EXPECT_THAT(dir.list(), IsSupersetOf(users));
         EXPECT_THAT(dir.list(), Not(Contains(leftover)));
         for (const auto &name : users) {
             EXPECT_EQ(dir.read(name), "the user's") << name;

@@ -327,6 +327,20 @@ protected:
 
     static bool writeNew(int fd) { return test::writeText(fd, "new"); }
 
+    /// The two routes of a save into the user directory, each writing "new".
+    struct Route {
+        const char *name;
+        std::function<bool(const std::string &path)> save;
+    };
+    std::vector<Route> routes() const {
+        return {{"safeSave",
+                 [&](const std::string &path) { return paths.safeSave(Config, path, writeNew); }},
+                {"openUserTemp", [&](const std::string &path) {
+                     auto file = paths.openUserTemp(Config, path);
+                     return file.isValid() && writeNew(file.fd()) && file.close() == 0;
+                 }}};
+    }
+
     const ScopedEnvironment layout{
         {"XDG_CONFIG_HOME", dir / "user/"},
         {"XDG_CONFIG_DIRS", dir / "missing:" + dir / "first:" + dir / "second"},
@@ -474,31 +488,20 @@ TEST_F(StandardPathFiles, BothRoutesOfASaveApplyTheUmaskToNewFilesOnly) {
     paths.syncUmask();
     umask(previous);
     const struct {
-        const char *route;
-        std::function<bool()> save;
-    } routes[] = {
-        {"safeSave", [&] { return paths.safeSave(Config, "sub/f", writeNew); }},
-        {"openUserTemp",
-         [&] {
-             auto file = paths.openUserTemp(Config, "sub/f");
-             return file.isValid() && writeNew(file.fd()) && file.close() == 0;
-         }},
-    };
-    const struct {
         const char *what;
         std::optional<mode_t> existing;
         mode_t mode;
     } files[] = {{"a new file", std::nullopt, 0640},
                  {"a read-only file", 0444, 0444},
                  {"a file that others read", 0644, 0644}};
-    for (const auto &route : routes) {
+    for (const auto &route : routes()) {
         for (const auto &file : files) {
-            SCOPED_TRACE(route.route + (" on " + std::string(file.what)));
+            SCOPED_TRACE(route.name + (" on " + std::string(file.what)));
             dir.clear();
             if (file.existing) {
                 chmod(dir.write("user/sub/f", "old").c_str(), *file.existing);
             }
-            EXPECT_TRUE(route.save());
+            EXPECT_TRUE(route.save("sub/f"));
             EXPECT_EQ(dir.read("user/sub/f"), "new");
             EXPECT_EQ(permissionsOf(dir / "user/sub/f"), file.mode);
         }
@@ -525,7 +528,7 @@ TEST_F(StandardPathFiles, SafeSaveReplacesWhatALinkPointsTo) {
     EXPECT_THAT(dir.list("user"), ElementsAre("dangling", "linked", "lost"));
 }
 
-TEST_F(StandardPathFiles, SafeSaveKeepsTheModeOfWhatItReplacesThroughLinks) {
+TEST_F(StandardPathFiles, SavesKeepTheModeOfWhatTheyReplaceThroughLinks) {
     const mode_t previous = umask(027);
     paths.syncUmask();
     umask(previous);
@@ -569,25 +572,31 @@ TEST_F(StandardPathFiles, SafeSaveKeepsTheModeOfWhatItReplacesThroughLinks) {
          0640,
          {"user/f"}},
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.what);
-        dir.clear();
-        create_directories(dir / "user");
-        c.prepare();
-        EXPECT_TRUE(paths.safeSave(Config, "f", writeNew));
-        EXPECT_EQ(dir.read(c.holder), "new");
-        EXPECT_EQ(permissionsOf(dir / c.holder), c.mode);
-        for (const auto &name : c.links) {
-            EXPECT_TRUE(fs::islnk(dir / name)) << name;
+    for (const auto &route : routes()) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(route.name + (" on " + std::string(c.what)));
+            dir.clear();
+            create_directories(dir / "user");
+            c.prepare();
+            EXPECT_TRUE(route.save("f"));
+            EXPECT_EQ(dir.read(c.holder), "new");
+            EXPECT_EQ(permissionsOf(dir / c.holder), c.mode);
+            for (const auto &name : c.links) {
+                EXPECT_TRUE(fs::islnk(dir / name)) << name;
+            }
         }
     }
 }
 
-TEST_F(StandardPathFiles, SafeSaveTakesNamesUpToTheLengthLimit) {
+TEST_F(StandardPathFiles, SavesTakeNamesUpToTheLengthLimit) {
     const std::string name(pathconf(dir.path().c_str(), _PC_NAME_MAX), 'n');
-    EXPECT_TRUE(paths.safeSave(Config, name, writeNew));
-    EXPECT_EQ(dir.read("user/" + name), "new");
-    EXPECT_THAT(dir.list("user"), ElementsAre(name));
+    for (const auto &route : routes()) {
+        SCOPED_TRACE(route.name);
+        dir.clear();
+        EXPECT_TRUE(route.save(name));
+        EXPECT_EQ(dir.read("user/" + name), "new");
+        EXPECT_THAT(dir.list("user"), ElementsAre(name));
+    }
 }
 
 TEST_F(StandardPathFiles, SafeSaveRemovesWhatSaversThatNoLongerRunLeftBehind) {
