@@ -6,12 +6,15 @@
 
 #include <kemro/utils/fs.h>
 #include <kemro/utils/log.h>
+#include <kemro/utils/misc.h>
 #include <kemro/utils/stringutils.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
@@ -65,9 +68,33 @@ std::string workingDirectory() {
     return error ? "" : path.string();
 }
 
+/// `path`, absolute, as the system finds it: each ".." leaves the directory that the path up to
+/// it names, which is the target's parent where that is a symbolic link, so the steps up to the
+/// last ".." are resolved and only the rest is cleaned. Empty, with `error` set, when the system
+/// cannot resolve them.
+std::string resolvedAsTheSystemDoes(const std::string &path, std::error_code &error) {
+    std::size_t lastUp = std::string::npos;
+    for (std::size_t start = 0; start < path.size();) {
+        const auto end = std::min(path.find('/', start), path.size());
+        if (path.compare(start, end - start, "..") == 0) {
+            lastUp = end;
+        }
+        start = end + 1;
+    }
+    if (lastUp == std::string::npos) {
+        return fs::cleanPath(path);
+    }
+    const UniqueCPtr<char, std::free> resolved(realpath(path.substr(0, lastUp).c_str(), nullptr));
+    if (!resolved) {
+        error.assign(errno, std::generic_category());
+        return {};
+    }
+    return fs::cleanPath(joinPath(resolved.get(), path.substr(lastUp)));
+}
+
 /// A directory of a list, cleaned. A relative one lies in the working directory of the moment
-/// the lists are made, so that every later listing and opening agrees on where it is; empty when
-/// that directory cannot be told.
+/// the lists are made, so that every later listing and opening agrees on where it is, and means
+/// there what it means to the system; empty when that directory cannot be told.
 std::string listedDirectory(const std::string &entry, const std::string &working) {
     if (entry.empty() || entry.starts_with('/')) {
         return fs::cleanPath(entry);
@@ -77,7 +104,13 @@ std::string listedDirectory(const std::string &entry, const std::string &working
                         << ": the working directory is unknown.";
         return {};
     }
-    return fs::cleanPath(joinPath(working, entry));
+    std::error_code error;
+    auto path = resolvedAsTheSystemDoes(joinPath(working, entry), error);
+    if (error) {
+        KEMRO_LOG(Warn) << "Left out the relative directory " << entry << ": " << error.message()
+                        << ".";
+    }
+    return path;
 }
 
 /// A cleaned list of absolute directories without duplicates that ends with `builtIn`, if given.

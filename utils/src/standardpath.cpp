@@ -293,7 +293,7 @@ StandardPathTempFile StandardPath::openUserTemp(Type type, const std::string &pa
     if (userFile.empty()) {
         return {};
     }
-    auto temp = atomicsave::begin(userFile);
+    auto temp = atomicsave::beginNamed(userFile, 0666 & ~d_->umask);
     if (temp.fd < 0) {
         return {};
     }

@@ -208,8 +208,14 @@ TEST_F(StandardPathDirectories, RelativeOnesInListsLieInTheWorkingDirectoryOfThe
         {"XDG_DATA_DIRS", "share", PkgData, {work + "/share/kemro5"}},
         {"KEMRO_DATA_DIRS", "share:../up:share/.", PkgData, {work + "/share", dir / "up"}},
         {"KEMRO_ADDON_DIRS", "lib/kemro5", Addon, {work + "/lib/kemro5"}},
+        // Through a link, ".." leaves the link's target, as the system takes it.
+        {"KEMRO_DATA_DIRS", "link/../data:link", PkgData, {dir / "elsewhere/data", work + "/link"}},
+        {"KEMRO_DATA_DIRS", "link/sub/../../data/./x", PkgData, {dir / "elsewhere/data/x"}},
+        {"KEMRO_ADDON_DIRS", "missing/../lib:lib", Addon, {work + "/lib"}},
     };
     create_directories(work);
+    create_directories(dir / "elsewhere/deep/sub");
+    create_symlink("../elsewhere/deep", work + "/link");
     for (const auto &c : cases) {
         SCOPED_TRACE(c.variable + std::string("=") + c.value);
         const ScopedEnvironment environment{{c.variable, c.value}};
@@ -320,6 +326,20 @@ protected:
     }
 
     static bool writeNew(int fd) { return test::writeText(fd, "new"); }
+
+    /// The two routes of a save into the user directory, each writing "new".
+    struct Route {
+        const char *name;
+        std::function<bool(const std::string &path)> save;
+    };
+    std::vector<Route> routes() const {
+        return {{"safeSave",
+                 [&](const std::string &path) { return paths.safeSave(Config, path, writeNew); }},
+                {"openUserTemp", [&](const std::string &path) {
+                     auto file = paths.openUserTemp(Config, path);
+                     return file.isValid() && writeNew(file.fd()) && file.close() == 0;
+                 }}};
+    }
 
     const ScopedEnvironment layout{
         {"XDG_CONFIG_HOME", dir / "user/"},
@@ -443,7 +463,9 @@ TEST_F(StandardPathFiles, ATemporaryFileReplacesItsTargetWhenItGoes) {
     dir.write("user/a", "old");
     {
         auto file = paths.openUserTemp(Config, "a");
-        EXPECT_THAT(file.tempPath(), testing::StartsWith(dir / "user/a_"));
+        // Where its caller sees it, by the name that mkstemp makes.
+        EXPECT_THAT(file.tempPath(), testing::MatchesRegex(dir / "user/a_[A-Za-z0-9]{6}"));
+        EXPECT_TRUE(fs::isreg(file.tempPath()));
         writeNew(file.fd());
         EXPECT_EQ(dir.read("user/a"), "old");
         file = paths.openUserTemp(Config, "b");
@@ -461,18 +483,29 @@ TEST(AtomicSave, ReadsTheUmaskThatTheSystemReports) {
     EXPECT_EQ(umask(previous), 027U);
 }
 
-TEST_F(StandardPathFiles, SafeSaveAppliesTheUmaskToNewFilesOnly) {
+TEST_F(StandardPathFiles, BothRoutesOfASaveApplyTheUmaskToNewFilesOnly) {
     const mode_t previous = umask(027);
     paths.syncUmask();
     umask(previous);
-    EXPECT_TRUE(paths.safeSave(Config, "sub/f", writeNew));
-    EXPECT_EQ(dir.read("user/sub/f"), "new");
-    EXPECT_EQ(permissionsOf(dir / "user/sub/f"), 0640U);
-
-    chmod(dir.write("user/sub/f", "old").c_str(), 0444);
-    EXPECT_TRUE(paths.safeSave(Config, "sub/f", writeNew));
-    EXPECT_EQ(dir.read("user/sub/f"), "new");
-    EXPECT_EQ(permissionsOf(dir / "user/sub/f"), 0444U);
+    const struct {
+        const char *what;
+        std::optional<mode_t> existing;
+        mode_t mode;
+    } files[] = {{"a new file", std::nullopt, 0640},
+                 {"a read-only file", 0444, 0444},
+                 {"a file that others read", 0644, 0644}};
+    for (const auto &route : routes()) {
+        for (const auto &file : files) {
+            SCOPED_TRACE(route.name + (" on " + std::string(file.what)));
+            dir.clear();
+            if (file.existing) {
+                chmod(dir.write("user/sub/f", "old").c_str(), *file.existing);
+            }
+            EXPECT_TRUE(route.save("sub/f"));
+            EXPECT_EQ(dir.read("user/sub/f"), "new");
+            EXPECT_EQ(permissionsOf(dir / "user/sub/f"), file.mode);
+        }
+    }
 }
 
 TEST_F(StandardPathFiles, SafeSaveReplacesWhatALinkPointsTo) {
@@ -495,7 +528,7 @@ TEST_F(StandardPathFiles, SafeSaveReplacesWhatALinkPointsTo) {
     EXPECT_THAT(dir.list("user"), ElementsAre("dangling", "linked", "lost"));
 }
 
-TEST_F(StandardPathFiles, SafeSaveKeepsTheModeOfWhatItReplacesThroughLinks) {
+TEST_F(StandardPathFiles, SavesKeepTheModeOfWhatTheyReplaceThroughLinks) {
     const mode_t previous = umask(027);
     paths.syncUmask();
     umask(previous);
@@ -539,25 +572,31 @@ TEST_F(StandardPathFiles, SafeSaveKeepsTheModeOfWhatItReplacesThroughLinks) {
          0640,
          {"user/f"}},
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.what);
-        dir.clear();
-        create_directories(dir / "user");
-        c.prepare();
-        EXPECT_TRUE(paths.safeSave(Config, "f", writeNew));
-        EXPECT_EQ(dir.read(c.holder), "new");
-        EXPECT_EQ(permissionsOf(dir / c.holder), c.mode);
-        for (const auto &name : c.links) {
-            EXPECT_TRUE(fs::islnk(dir / name)) << name;
+    for (const auto &route : routes()) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(route.name + (" on " + std::string(c.what)));
+            dir.clear();
+            create_directories(dir / "user");
+            c.prepare();
+            EXPECT_TRUE(route.save("f"));
+            EXPECT_EQ(dir.read(c.holder), "new");
+            EXPECT_EQ(permissionsOf(dir / c.holder), c.mode);
+            for (const auto &name : c.links) {
+                EXPECT_TRUE(fs::islnk(dir / name)) << name;
+            }
         }
     }
 }
 
-TEST_F(StandardPathFiles, SafeSaveTakesNamesUpToTheLengthLimit) {
+TEST_F(StandardPathFiles, SavesTakeNamesUpToTheLengthLimit) {
     const std::string name(pathconf(dir.path().c_str(), _PC_NAME_MAX), 'n');
-    EXPECT_TRUE(paths.safeSave(Config, name, writeNew));
-    EXPECT_EQ(dir.read("user/" + name), "new");
-    EXPECT_THAT(dir.list("user"), ElementsAre(name));
+    for (const auto &route : routes()) {
+        SCOPED_TRACE(route.name);
+        dir.clear();
+        EXPECT_TRUE(route.save(name));
+        EXPECT_EQ(dir.read("user/" + name), "new");
+        EXPECT_THAT(dir.list("user"), ElementsAre(name));
+    }
 }
 
 TEST_F(StandardPathFiles, SafeSaveRemovesWhatSaversThatNoLongerRunLeftBehind) {
@@ -568,24 +607,27 @@ TEST_F(StandardPathFiles, SafeSaveRemovesWhatSaversThatNoLongerRunLeftBehind) {
     waitpid(gone, nullptr, 0);
     // With a count that the saves of this process, whose own count goes on from test to test,
     // do not reach.
-    const auto tempOf = [](const char *name, pid_t pid) {
-        return std::string(name) + "_" + std::to_string(pid) + "_99999";
-    };
+    const auto rest = [](pid_t pid) { return ".kemro5-save-" + std::to_string(pid) + "-99999"; };
+    const auto tempOf = [&](const std::string &name, pid_t pid) { return "." + name + rest(pid); };
     // A name is cut for its temporary files only where the whole would pass the length limit.
-    const std::string full = "inputsources";
-    const auto ofFullLength = [&](pid_t pid) {
-        const auto middle = "_" + std::to_string(pid) + "_";
-        return full.substr(0, 1) + middle + std::string(full.size() - 1 - middle.size(), '9');
+    const auto limit = static_cast<std::size_t>(pathconf(dir.path().c_str(), _PC_NAME_MAX));
+    const std::string longest(limit, 'n');
+    const auto cutTempOf = [&](const std::string &name, pid_t pid) {
+        return "." + name.substr(0, limit - 1 - rest(pid).size()) + rest(pid);
     };
-    const Paths kept = {
-        "f",  tempOf("f", getpid()), tempOf("g", gone), "f_x_3", "f_" + std::to_string(gone),
-        full, ofFullLength(gone)};
+    const Paths kept = {"f",
+                        tempOf("f", getpid()),
+                        tempOf("g", gone),
+                        "f_" + std::to_string(gone) + "_99999",
+                        longest,
+                        "." + longest.substr(0, 3) + rest(gone)};
     for (const auto &name : kept) {
         dir.write("user/" + name);
     }
     dir.write("user/" + tempOf("f", gone));
+    dir.write("user/" + cutTempOf(longest, gone));
     EXPECT_TRUE(paths.safeSave(Config, "f", writeNew));
-    EXPECT_TRUE(paths.safeSave(Config, full, writeNew));
+    EXPECT_TRUE(paths.safeSave(Config, longest, writeNew));
     EXPECT_THAT(dir.list("user"), testing::UnorderedElementsAreArray(kept));
 }
 

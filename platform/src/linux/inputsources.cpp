@@ -1,7 +1,7 @@
 // The registry as a file of its own, where registrylocation.h says. Each change holds a lock
-// beside the file and replaces it atomically. A bundle describes its sources in
-// "Contents/InputSources.ini" with the lines "BundleID=<id>" and "InputModes=<mode>,<mode>…";
-// lines of the registry that are not sources are kept as they are.
+// beside the file it replaces (the target of a link) and replaces it atomically. A bundle
+// describes its sources in "Contents/InputSources.ini" with the lines "BundleID=<id>" and
+// "InputModes=<mode>,<mode>…"; lines of the registry that are not sources are kept as they are.
 #include <kemro/platform/inputsources.h>
 
 #include "registryformat.h"
@@ -43,7 +43,7 @@ int update(const std::string &path, const std::function<int(std::vector<InputSou
     if (path.empty()) {
         return ioError;
     }
-    const FileLock lock(path + ".lock");
+    const FileLock lock(lockPathFor(path));
     if (!lock.locked()) {
         return ioError;
     }

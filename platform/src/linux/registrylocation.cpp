@@ -49,7 +49,7 @@ std::optional<std::string> accountHome() {
 
 std::string
 defaultRegistryLocation(const std::function<std::optional<std::string>()> &homeOfAccount) {
-    if (auto path = environment("KEMRO_INPUT_SOURCE_REGISTRY")) {
+    if (auto path = absolute(environment("KEMRO_INPUT_SOURCE_REGISTRY"))) {
         return *path;
     }
     const auto state = stateHome(homeOfAccount);

@@ -103,6 +103,8 @@ bool saveAtomically(const std::string &path, std::string_view text) {
                             [&](int fd) { return writeAll(fd, text); });
 }
 
+std::string lockPathFor(const std::string &path) { return atomicsave::saveTarget(path) + ".lock"; }
+
 FileLock::FileLock(const std::string &path) {
     createParent(path);
     fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);

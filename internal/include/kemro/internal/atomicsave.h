@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cerrno>
 #include <charconv>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -24,8 +25,9 @@
 // everything is on disk, so that a reader sees the old file or the new one, never a part. A
 // symbolic link is written through: its target is replaced and the link stays. The temporary file
 // has no name until it is committed where the system allows it, so that a killed saver leaves
-// nothing; where it has one, it carries the saver's process number, and later saves remove what
-// savers that no longer run left behind.
+// nothing. Where it has one, the name is of a form no user writes, "." name ".kemro5-save-" pid
+// "-" counter, and later saves remove the files of exactly that form whose savers no longer run;
+// they touch nothing else, so a user's "profile_2024_01" or "profile.1" stays.
 namespace kemro::atomicsave {
 namespace detail {
 
@@ -34,7 +36,7 @@ inline constexpr int maxLinkDepth = 40;
 
 inline constexpr std::size_t defaultNameLimit = 255;
 
-inline std::atomic<unsigned> tempCounter = 0;
+inline std::atomic<unsigned long> tempCounter = 0;
 
 inline std::string_view withoutTrailingSlashes(std::string_view path) {
     while (path.size() > 1 && path.ends_with('/')) {
@@ -93,6 +95,23 @@ inline std::size_t nameLimit(const std::string &directory) {
     return limit > 0 ? static_cast<std::size_t>(limit) : defaultNameLimit;
 }
 
+/// Marks the temporary files of saves, between the name of the file saved and the saver's
+/// process number.
+inline constexpr std::string_view tempTag = ".kemro5-save-";
+
+/// The name of the temporary file that process `pid` makes as its `counter`th for a save of the
+/// file named `name`. The name is cut where the whole would pass the length limit.
+inline std::string tempName(std::string_view name, unsigned long pid, unsigned long counter,
+                            std::size_t limit) {
+    std::string rest(tempTag);
+    rest.append(std::to_string(pid)).append("-").append(std::to_string(counter));
+    if (1 + name.size() + rest.size() > limit && limit > 1 + rest.size()) {
+        name = name.substr(0, limit - 1 - rest.size());
+    }
+    std::string entry = ".";
+    return entry.append(name).append(rest);
+}
+
 inline std::optional<unsigned long> parseNumber(std::string_view text) {
     unsigned long number = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
@@ -101,23 +120,26 @@ inline std::optional<unsigned long> parseNumber(std::string_view text) {
                : std::nullopt;
 }
 
-/// The process that made the temporary file `entry` of a file named `name`, if it is one.
+/// The process that made the temporary file `entry` for a save of the file named `name`, where
+/// `entry` is exactly the name that `tempName` gives that process.
 inline std::optional<pid_t> saverOf(std::string_view entry, std::string_view name,
                                     std::size_t limit) {
-    // entry = prefix "_" pid "_" counter, the prefix being the name or, where the name with the
-    // rest would pass the length limit, the name cut to keep the entry as long as it.
-    const auto counterStart = entry.rfind('_');
+    const auto counterStart = entry.rfind('-');
     const auto pidStart = counterStart == 0 || counterStart == entry.npos
                               ? entry.npos
-                              : entry.rfind('_', counterStart - 1);
-    if (pidStart == entry.npos || !parseNumber(entry.substr(counterStart + 1))) {
+                              : entry.rfind('-', counterStart - 1);
+    if (!entry.starts_with('.') || pidStart == entry.npos ||
+        !entry.substr(0, pidStart + 1).ends_with(tempTag)) {
         return std::nullopt;
     }
-    const auto prefix = entry.substr(0, pidStart);
-    const bool cut = name.starts_with(prefix) && entry.size() == name.size() &&
-                     name.size() + (entry.size() - prefix.size()) > limit;
     const auto pid = parseNumber(entry.substr(pidStart + 1, counterStart - pidStart - 1));
-    return (prefix == name || cut) && pid ? std::optional(static_cast<pid_t>(*pid)) : std::nullopt;
+    const auto counter = parseNumber(entry.substr(counterStart + 1));
+    // Comparing with the name made anew also refuses numbers with leading zeros or out of range.
+    if (!pid || !counter || *pid == 0 || *pid > static_cast<unsigned long>(INT_MAX) ||
+        entry != tempName(name, *pid, *counter, limit)) {
+        return std::nullopt;
+    }
+    return static_cast<pid_t>(*pid);
 }
 
 inline bool isRunning(pid_t pid) { return kill(pid, 0) == 0 || errno != ESRCH; }
@@ -184,18 +206,12 @@ inline std::string saveTarget(const std::string &path) {
 }
 
 /// A name for the temporary file of a save of `path`, beside it and unique to this process. It is
-/// not longer than the file's own name where that one is near the length limit.
+/// not longer than the length limit where the file's own name is near it.
 inline std::string tempPathFor(const std::string &path) {
     const auto directory = detail::directoryOf(path);
-    auto name = detail::nameOf(path);
-    std::string suffix = "_";
-    suffix.append(std::to_string(getpid()))
-        .append("_")
-        .append(std::to_string(detail::tempCounter++));
-    if (name.size() + suffix.size() > detail::nameLimit(directory) && name.size() > suffix.size()) {
-        name.resize(name.size() - suffix.size());
-    }
-    return detail::below(directory, name + suffix);
+    return detail::below(directory,
+                         detail::tempName(detail::nameOf(path), getpid(), detail::tempCounter++,
+                                          detail::nameLimit(directory)));
 }
 
 /// Removes the temporary files that savers of `path` which no longer run left behind.
@@ -263,23 +279,69 @@ struct Temp {
     std::string tempPath;
 };
 
-/// Starts a save of `path`, making the directory of the file it replaces when it is missing.
-inline Temp begin(const std::string &path) {
-    auto target = saveTarget(path);
-    if (!detail::makeDirectories(detail::directoryOf(target))) {
-        return {};
-    }
-    removeStaleTemps(target);
-    auto tempPath = tempPathFor(target);
-    const int fd = createTemp(tempPath);
-    return fd < 0 ? Temp{} : Temp{fd, std::move(target), std::move(tempPath)};
-}
-
 /// Gives the temporary file the mode of the file it replaces, so that a read-only file stays
 /// one, or `newFileMode` where there is none.
 inline void keepMode(int fd, const std::string &target, mode_t newFileMode) {
     struct stat replaced {};
     fchmod(fd, stat(target.c_str(), &replaced) == 0 ? replaced.st_mode & 0777 : newFileMode);
+}
+
+namespace detail {
+
+/// The file that a save of `path` replaces, its directory made where it is missing, and the
+/// leftovers of savers of that file that no longer run removed; none when the directory cannot
+/// be made.
+inline std::optional<std::string> prepareTarget(const std::string &path) {
+    auto target = saveTarget(path);
+    if (!makeDirectories(directoryOf(target))) {
+        return std::nullopt;
+    }
+    removeStaleTemps(target);
+    return target;
+}
+
+inline Temp started(int fd, std::string target, std::string tempPath, mode_t newFileMode) {
+    if (fd < 0) {
+        return {};
+    }
+    keepMode(fd, target, newFileMode);
+    return {fd, std::move(target), std::move(tempPath)};
+}
+
+} // namespace detail
+
+/// Starts a save of `path`, making the directory of the file it replaces when it is missing. The
+/// temporary file has the mode that the file will have: that of the file it replaces, or
+/// `newFileMode` for a new one.
+inline Temp begin(const std::string &path, mode_t newFileMode) {
+    auto target = detail::prepareTarget(path);
+    if (!target) {
+        return {};
+    }
+    auto tempPath = tempPathFor(*target);
+    const int fd = createTemp(tempPath);
+    return detail::started(fd, std::move(*target), std::move(tempPath), newFileMode);
+}
+
+/// Starts a save as `begin` does, for a caller that sees the temporary file by its path: it has
+/// that name from the start, the target's followed by "_" and six characters that `mkstemp`
+/// picks, the target's name cut where the whole would pass the length limit. As no later save can
+/// tell such a file from a user's, one that a killed caller leaves stays.
+inline Temp beginNamed(const std::string &path, mode_t newFileMode) {
+    auto target = detail::prepareTarget(path);
+    if (!target) {
+        return {};
+    }
+    constexpr std::string_view pattern = "_XXXXXX";
+    const auto directory = detail::directoryOf(*target);
+    auto name = detail::nameOf(*target);
+    if (const auto limit = detail::nameLimit(directory);
+        name.size() + pattern.size() > limit && limit > pattern.size()) {
+        name.resize(limit - pattern.size());
+    }
+    auto tempPath = detail::below(directory, name.append(pattern));
+    const int fd = mkostemp(tempPath.data(), O_CLOEXEC);
+    return detail::started(fd, std::move(*target), std::move(tempPath), newFileMode);
 }
 
 /// Puts the temporary file in place of `target` and closes `fd`. On failure the temporary file
@@ -309,7 +371,7 @@ inline bool discard(int fd, const std::string &tempPath) {
 /// from `write` goes on after the temporary file is removed.
 template <typename Write>
 bool save(const std::string &path, mode_t newFileMode, Write &&write) {
-    const auto temp = begin(path);
+    const auto temp = begin(path, newFileMode);
     if (temp.fd < 0) {
         return false;
     }
@@ -324,7 +386,6 @@ bool save(const std::string &path, mode_t newFileMode, Write &&write) {
         discard(temp.fd, temp.tempPath);
         return false;
     }
-    keepMode(temp.fd, temp.target, newFileMode);
     return commit(temp.fd, temp.tempPath, temp.target);
 }
 

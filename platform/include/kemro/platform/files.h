@@ -29,6 +29,10 @@ std::optional<std::string> readExistingFile(const std::string &path);
 /// anything fails, and a saver killed midway leaves nothing that a later save does not remove.
 bool saveAtomically(const std::string &path, std::string_view text);
 
+/// The lock file that guards changes of the file at `path`: beside the file that saving there
+/// replaces, so that a symbolic link and its target take the same lock.
+std::string lockPathFor(const std::string &path);
+
 /// Holds an exclusive lock on a file of its own for as long as it lives.
 class FileLock {
 public:

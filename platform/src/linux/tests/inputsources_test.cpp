@@ -228,6 +228,13 @@ TEST_F(InputSources, AreSavedInTheUsersStateDirectoryThroughLinksKeepingTheMode)
          state("home"),
          0644,
          {}},
+        {"a relative KEMRO_INPUT_SOURCE_REGISTRY",
+         {{"KEMRO_INPUT_SOURCE_REGISTRY", "registry"}},
+         {},
+         [] {},
+         state("home"),
+         0644,
+         {}},
         {"HOME unset",
          {{"HOME", std::nullopt}},
          root / "account",
@@ -282,27 +289,46 @@ TEST_F(InputSources, NoChangeIsLostWhenProcessesWriteAtOnce) {
             root.write(name + ".app/Contents/InputSources.ini", "BundleID=org." + name);
         }
     }
-    std::vector<pid_t> children;
-    for (int w = 0; w < writers; ++w) {
-        const pid_t child = fork();
-        ASSERT_NE(child, -1);
-        if (child == 0) {
-            int failures = 0;
-            for (int b = 0; b < bundlesEach; ++b) {
-                const auto name = std::to_string(w) + "-" + std::to_string(b);
-                failures += registry.registerBundle("/" + name + ".app") != noError;
-                failures += registry.enable({"org." + name, "org." + name}) != noError;
+    std::filesystem::create_directories(root / "state");
+    std::filesystem::create_directories(root / "links");
+    std::filesystem::create_symlink("../state/registry", root / "links/registry");
+    std::filesystem::create_symlink("registry", root / "links/chain");
+    // Each writer goes through one of the names; every name of one file takes the same lock.
+    const struct {
+        const char *what;
+        std::vector<std::string> names;
+    } cases[] = {
+        {"one name", {"state/registry"}},
+        {"a link and its target", {"links/registry", "state/registry"}},
+        {"a chain of links and the target", {"links/chain", "state/registry"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(root / "state/registry");
+        std::vector<pid_t> children;
+        for (int w = 0; w < writers; ++w) {
+            const pid_t child = fork();
+            ASSERT_NE(child, -1);
+            if (child == 0) {
+                const InputSourceRegistry writer(root / c.names[w % c.names.size()]);
+                int failures = 0;
+                for (int b = 0; b < bundlesEach; ++b) {
+                    const auto name = std::to_string(w) + "-" + std::to_string(b);
+                    failures += writer.registerBundle("/" + name + ".app") != noError;
+                    failures += writer.enable({"org." + name, "org." + name}) != noError;
+                }
+                std::_Exit(failures);
             }
-            std::_Exit(failures);
+            children.push_back(child);
         }
-        children.push_back(child);
+        for (const pid_t child : children) {
+            int status = 0;
+            waitpid(child, &status, 0);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+        EXPECT_EQ(registry.list({}, false).value().size(), std::size_t{writers * bundlesEach});
+        EXPECT_TRUE(std::filesystem::is_symlink(root / "links/registry"));
     }
-    for (const pid_t child : children) {
-        int status = 0;
-        waitpid(child, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
-    EXPECT_EQ(registry.list({}, false).value().size(), std::size_t{writers * bundlesEach});
 }
 
 TEST_F(InputSources, AreNeverTornByAProcessThatIsKilledWhileSaving) {
@@ -341,11 +367,15 @@ TEST_F(InputSources, SavesRemoveOnlyTheTemporaryFilesOfSaversThatNoLongerRun) {
     }
     waitpid(dead, nullptr, 0);
     const auto deadPid = std::to_string(dead);
-    const std::vector<std::string> stale{"registry_" + deadPid + "_0",
-                                         "registry_" + deadPid + "_17"};
-    std::vector<std::string> kept{"registry_" + std::to_string(getppid()) + "_0",
-                                  "other_" + deadPid + "_0", "registry_" + deadPid, "registry_-1_0",
-                                  "registry_x_0"};
+    const std::string tag = ".kemro5-save-";
+    const std::vector<std::string> stale{".registry" + tag + deadPid + "-0",
+                                         ".registry" + tag + deadPid + "-17"};
+    std::vector<std::string> kept{".registry" + tag + std::to_string(getppid()) + "-0",
+                                  ".other" + tag + deadPid + "-0",
+                                  ".registry" + tag + deadPid,
+                                  ".registry" + tag + "-1-0",
+                                  ".registry" + tag + "x-0",
+                                  "registry_" + deadPid + "_0"};
     for (const auto &name : stale) {
         root.write("state/" + name, "torn");
     }

@@ -159,7 +159,7 @@ public:
     std::vector<std::string> directories(Type type) const;
     bool skipBuiltInPath() const;
     bool skipUserPath() const;
-    /// Reads again the umask that `safeSave` applies.
+    /// Reads again the umask that `safeSave` and `openUserTemp` apply to new files.
     void syncUmask() const;
 
     /// Visits the directories of a type until the callback returns false.
@@ -195,7 +195,9 @@ public:
     multiOpenAllFilter(Type type, const std::string &path, int flags,
                        const FileCallback &filter) const;
 
-    /// A temporary file that will replace `path` in the user directory.
+    /// A temporary file that will replace `path` in the user directory, named as the file with
+    /// "_" and six characters after it. It has the mode of the file it replaces, or for a new
+    /// file 0666 less the umask, as `safeSave` gives.
     StandardPathTempFile openUserTemp(Type type, const std::string &path) const;
 
     /// Atomically replaces `path` in the user directory by what `write` writes to the descriptor.
