@@ -109,6 +109,32 @@ TEST_F(Installer, AFreshWindowOffersToInstall) {
     EXPECT_EQ(body().children.front().kind, platform::ViewKind::Image);
 }
 
+TEST_F(Installer, SaysOnceThatItLeavesOutAFileThatIsNoIcon) {
+    const auto icon = root / "Resources/kemro.icns";
+    const auto rejected = "'" + icon + "' is not an icon file; no icon is shown.\n";
+    // Each body is a redraw; the line comes again only after an icon file or none was there.
+    const std::tuple<std::optional<std::string>, std::string, bool> redraws[] = {
+        {"a picture", rejected, false},
+        {"a picture", "", false},
+        {"icns\0\0\0\x09"s, "", false},
+        {"icns\0\0\0\x08"s, "", true},
+        {"a picture", rejected, false},
+        {std::nullopt, "", false},
+        {"icns", rejected, false},
+    };
+    for (const auto &[file, said, shown] : redraws) {
+        if (file) {
+            root.write("Resources/kemro.icns", *file);
+        } else {
+            std::filesystem::remove(icon);
+        }
+        testing::internal::CaptureStdout();
+        const auto kind = body().children.front().kind;
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), said) << file.value_or("none");
+        EXPECT_EQ(kind == platform::ViewKind::Image, shown) << file.value_or("none");
+    }
+}
+
 TEST_F(Installer, SucceedsThenSelectsTheInputMethodAndQuits) {
     install();
     EXPECT_EQ(view->state(), InstallationState::success);
