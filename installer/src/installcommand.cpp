@@ -61,8 +61,8 @@ std::string installCommand(std::string_view script, std::string_view user,
     // The log is opened before it is handed to its owner, who could otherwise swap it. The
     // script takes the shell's place, so that its own ending, a signal too, is the command's.
     return freshLog(quotedLog) + "; { chown -h -- " + std::to_string(owner) + " " + quotedLog +
-           " && exec " + shellQuote(script) + " " + shellQuote(user) + " " +
-           shellQuote(resources) + "; } 2>" + quotedLog;
+           " && exec " + shellQuote(script) + " " + shellQuote(user) + " " + shellQuote(resources) +
+           "; } 2>" + quotedLog;
 }
 
 } // namespace kemro::installer

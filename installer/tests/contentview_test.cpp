@@ -114,13 +114,13 @@ TEST_F(Installer, SaysOnceThatItLeavesOutAFileThatIsNoIcon) {
     const auto rejected = "'" + icon + "' is not an icon file; no icon is shown.\n";
     // Each body is a redraw; the line comes again only after an icon file or none was there.
     const std::tuple<std::optional<std::string>, std::string, bool> redraws[] = {
-        {"a picture", rejected, false},
-        {"a picture", "", false},
-        {"icns\0\0\0\x09"s, "", false},
-        {"icns\0\0\0\x08"s, "", true},
-        {"a picture", rejected, false},
-        {std::nullopt, "", false},
-        {"icns", rejected, false},
+        {"a picture", rejected, false}, // a file that is no icon
+        {"a picture", "", false},       // the same file, redrawn
+        {"icns\0\0\0\x09"s, "", false}, // another that is no icon either, at the same name
+        {"icns\0\0\0\x08"s, "", true},  // an icon file
+        {"a picture", rejected, false}, // no icon again
+        {std::nullopt, "", false},      // no file at all
+        {"icns", rejected, false},      // one cut short
     };
     for (const auto &[file, said, shown] : redraws) {
         if (file) {

@@ -102,14 +102,13 @@ TEST(View, LaysOutACentredStackAndAWrappedAlert) {
 
 TEST(View, WrapsAnAlertAfterBlanksAndSlashesAndNeverWithinACharacter) {
     // Six pixels a character: a window 172 wide leaves ten characters a line.
-    const TextMetrics metrics{[](std::string_view text, int) {
-                                  return 6 * static_cast<int>(std::count_if(
-                                                 text.begin(), text.end(), [](char c) {
-                                                     return (static_cast<unsigned char>(c) &
-                                                             0xc0) != 0x80;
-                                                 }));
-                              },
-                              [](int size) { return size; }};
+    const TextMetrics metrics{
+        [](std::string_view text, int) {
+            return 6 * static_cast<int>(std::count_if(text.begin(), text.end(), [](char c) {
+                       return (static_cast<unsigned char>(c) & 0xc0) != 0x80;
+                   }));
+        },
+        [](int size) { return size; }};
     // Thirteen full lines: twelve are shown, the last with an ellipsis that fits.
     std::string fullLines;
     for (int i = 0; i < 13; ++i) {

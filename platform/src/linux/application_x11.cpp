@@ -12,10 +12,13 @@
 #include <X11/Xft/Xft.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <fontconfig/fontconfig.h>
 #include <fcntl.h>
+#include <fontconfig/fontconfig.h>
 #include <poll.h>
 #include <unistd.h>
+#ifdef __SANITIZE_ADDRESS__
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include <array>
 #include <atomic>
@@ -88,11 +91,20 @@ unsigned long pixel(Display *display, unsigned long colour) {
     return exact.pixel;
 }
 
+/// Loads fontconfig's configuration, once a process. Fontconfig loses a block of it as it reads
+/// it, which is no leak of the window's: a leak checker is told to let that load be.
+void loadFontConfiguration() {
+#ifdef __SANITIZE_ADDRESS__
+    const __lsan::ScopedDisabler disabler;
+#endif
+    FcInit();
+}
+
 /// The window's fonts, fontconfig's best match for a sans-serif face at each pixel size, which
 /// draw UTF-8 text through Xft.
 class Fonts {
 public:
-    explicit Fonts(Display *display) : display_(display) {}
+    explicit Fonts(Display *display) : display_(display) { loadFontConfiguration(); }
     ~Fonts() {
         for (const auto &[size, font] : fonts_) {
             XftFontClose(display_, font);
@@ -107,7 +119,8 @@ public:
         }
         std::unique_ptr<FcPattern, void (*)(FcPattern *)> pattern(FcPatternCreate(),
                                                                   FcPatternDestroy);
-        FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8 *>("sans-serif"));
+        FcPatternAddString(pattern.get(), FC_FAMILY,
+                           reinterpret_cast<const FcChar8 *>("sans-serif"));
         FcPatternAddDouble(pattern.get(), FC_PIXEL_SIZE, size);
         FcResult result = FcResultNoMatch;
         // The match is handed to the font, which frees it.
