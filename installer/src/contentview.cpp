@@ -64,7 +64,7 @@ void ContentView::setErrorMsg(std::optional<std::string> message) {
 
 View ContentView::body() {
     std::vector<View> stack;
-    if (auto icon = platform::imageResource("kemro", "icns")) {
+    if (auto icon = this->icon()) {
         stack.push_back(platform::image(*icon, 100, 100));
     }
     stack.push_back(platform::text("Kemro5 macOS", 20));
@@ -81,6 +81,17 @@ View ContentView::body() {
     root.overlays.push_back({platform::Binding<bool>::readOnly(
         [this] { return *state_ == InstallationState::installing; })});
     return root;
+}
+
+std::optional<std::string> ContentView::icon() {
+    auto icon = platform::imageResource("kemro", "icns");
+    auto rejected = icon ? std::nullopt : platform::pathForResource("kemro", "icns");
+    // Said once for each file, not at every redraw.
+    if (rejected && rejected != rejectedIcon_) {
+        say("'" + *rejected + "' is not an icon file; no icon is shown.");
+    }
+    rejectedIcon_ = std::move(rejected);
+    return icon;
 }
 
 View ContentView::revisionButton() {

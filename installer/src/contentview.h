@@ -50,6 +50,8 @@ public:
 
 private:
     void setErrorMsg(std::optional<std::string> message);
+    /// The icon file, when the resources hold one; says so when they hold another file there.
+    std::optional<std::string> icon();
     void installButtonPressed();
     void readLog(const std::string &path, const std::optional<FileIdentity> &before);
     platform::View revisionButton();
@@ -63,6 +65,8 @@ private:
     platform::State<std::optional<std::string>> logContent_{std::nullopt};
     // Whether the script of the last failed run wrote a log to copy, readable or not as text.
     platform::State<bool> logOfThisRun_{false};
+    // The file at the icon's name last found not to be an icon file, on the main thread only.
+    std::optional<std::string> rejectedIcon_;
 };
 
 /// The build time in the current locale's medium style, or "Unknown" when it does not parse.

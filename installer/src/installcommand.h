@@ -14,8 +14,9 @@ std::string shellQuote(std::string_view value);
 /// The script, the user and the resources directory as three quoted words, standard error
 /// redirected into the log. Run with administrator rights, it first replaces whatever the log's
 /// name holds (a link, a special file, another user's file) with a fresh file that only `owner`
-/// can read, never following a link, moving a directory into a fresh directory beside it, and
-/// runs the script only when it could.
+/// can read, never following a link, moving a directory into a fresh directory beside it, trying
+/// again a few times when something takes the name meanwhile, and runs the script in its own
+/// place only when it could, so that the script's ending is the command's.
 std::string installCommand(std::string_view script, std::string_view user,
                            std::string_view resources, std::string_view log, uid_t owner);
 

@@ -52,6 +52,10 @@ FreshLog readFreshLog(const std::string &path, const std::optional<FileIdentity>
                       uid_t owner) {
     struct stat named {};
     if (lstat(path.c_str(), &named) != 0) {
+        // A run that never started, or could make no log, left none to read.
+        if (errno == ENOENT || errno == ENOTDIR) {
+            return NotThisRun{};
+        }
         return lastError();
     }
     // The new log is made while the old file still exists, so it never takes the old one's

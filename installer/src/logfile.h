@@ -27,8 +27,8 @@ struct ReadError {
     std::string description;
 };
 
-/// The name holds no log of this run: what another account left there, or the file that was
-/// there before the run.
+/// The name holds no log of this run: nothing, what another account left there, or the file
+/// that was there before the run.
 struct NotThisRun {};
 
 /// The bytes of the log that this run made, never through a link: a regular file of `owner`

@@ -1,6 +1,7 @@
 // The installer window: installing, failing or cancelled scripts, the log, and the build time.
 
 #include "contentview.h"
+#include "installcommand.h"
 
 #include <kemro/buildsettings.h>
 #include <kemro/platform/user.h>
@@ -11,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -107,6 +109,32 @@ TEST_F(Installer, AFreshWindowOffersToInstall) {
     EXPECT_EQ(body().children.front().kind, platform::ViewKind::Image);
 }
 
+TEST_F(Installer, SaysOnceThatItLeavesOutAFileThatIsNoIcon) {
+    const auto icon = root / "Resources/kemro.icns";
+    const auto rejected = "'" + icon + "' is not an icon file; no icon is shown.\n";
+    // Each body is a redraw; the line comes again only after an icon file or none was there.
+    const std::tuple<std::optional<std::string>, std::string, bool> redraws[] = {
+        {"a picture", rejected, false}, // a file that is no icon
+        {"a picture", "", false},       // the same file, redrawn
+        {"icns\0\0\0\x09"s, "", false}, // another that is no icon either, at the same name
+        {"icns\0\0\0\x08"s, "", true},  // an icon file
+        {"a picture", rejected, false}, // no icon again
+        {std::nullopt, "", false},      // no file at all
+        {"icns", rejected, false},      // one cut short
+    };
+    for (const auto &[file, said, shown] : redraws) {
+        if (file) {
+            root.write("Resources/kemro.icns", *file);
+        } else {
+            std::filesystem::remove(icon);
+        }
+        testing::internal::CaptureStdout();
+        const auto kind = body().children.front().kind;
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), said) << file.value_or("none");
+        EXPECT_EQ(kind == platform::ViewKind::Image, shown) << file.value_or("none");
+    }
+}
+
 TEST_F(Installer, SucceedsThenSelectsTheInputMethodAndQuits) {
     install();
     EXPECT_EQ(view->state(), InstallationState::success);
@@ -155,19 +183,49 @@ TEST_F(Installer, AnAuthorisationNotGivenOffersNoLog) {
         {126, "User canceled.", true},
         {127, "Not authorised to run the command with administrator rights.", false},
     };
-    for (const auto &[status, message, cancelled] : prompts) {
-        const auto helper =
-            root.write("helper", "#!/bin/sh\nexit " + std::to_string(status) + "\n");
-        chmod(helper.c_str(), 0755);
+    // A dismissed and a refused prompt alike say nothing of a log that no one wrote.
+    for (const bool earlierLog : {true, false}) {
+        if (!earlierLog) {
+            std::filesystem::remove(log());
+        }
+        for (const auto &[status, message, cancelled] : prompts) {
+            const auto helper =
+                root.write("helper", "#!/bin/sh\nexit " + std::to_string(status) + "\n");
+            chmod(helper.c_str(), 0755);
+            view = std::make_shared<ContentView>(
+                Services{mainQueue, globalQueue, pasteboard, {{helper}}, registry, [] {}});
+            testing::internal::CaptureStdout();
+            install();
+            EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << status << earlierLog;
+            EXPECT_EQ(view->state(), InstallationState::pending) << status;
+            EXPECT_EQ(view->sudoError(), cancelled) << status;
+            EXPECT_EQ(alertMessage(), message);
+            EXPECT_THAT(alertButtons(), testing::ElementsAre("OK")) << status;
+            EXPECT_EQ(view->logContent(), std::nullopt) << status;
+            EXPECT_EQ(std::filesystem::exists(log()), earlierLog) << status;
+            if (earlierLog) {
+                EXPECT_EQ(root.read("tmp/Kemro5Installer.log"), "earlier run\n") << status;
+            }
+        }
+    }
+}
+
+TEST_F(Installer, ShowsAScriptKilledByASignalAsSuch) {
+    const auto helper = root.write("helper", "#!/bin/sh\nexec \"$@\"\n");
+    chmod(helper.c_str(), 0755);
+    // As the current user, and through a helper that runs the command as pkexec does.
+    for (const auto &elevation : {platform::Elevation{}, platform::Elevation{{helper}}}) {
         view = std::make_shared<ContentView>(
-            Services{mainQueue, globalQueue, pasteboard, {{helper}}, registry, [] {}});
-        install();
-        EXPECT_EQ(view->state(), InstallationState::pending) << status;
-        EXPECT_EQ(view->sudoError(), cancelled) << status;
-        EXPECT_EQ(alertMessage(), message);
-        EXPECT_THAT(alertButtons(), testing::ElementsAre("OK")) << status;
-        EXPECT_EQ(view->logContent(), std::nullopt) << status;
-        EXPECT_EQ(root.read("tmp/Kemro5Installer.log"), "earlier run\n") << status;
+            Services{mainQueue, globalQueue, pasteboard, elevation, registry, [] {}});
+        for (const int signal : {SIGTERM, SIGKILL, SIGHUP}) {
+            writeScript("echo ending >&2\nkill -" + std::to_string(signal) + " $$\n");
+            install();
+            EXPECT_EQ(alertMessage(),
+                      "The command was killed by signal " + std::to_string(signal) + ".");
+            EXPECT_THAT(alertButtons(), testing::ElementsAre("OK", "Copy log")) << signal;
+            EXPECT_EQ(view->logContent(), "ending\n") << signal;
+            ASSERT_TRUE(platform::pressAlertButton(body(), "OK"));
+        }
     }
 }
 
@@ -285,6 +343,54 @@ TEST_F(Installer, MovesADirectoryAtTheLogsNameAsideAndGoesOn) {
     EXPECT_EQ(test::readFile(movedPath / "inside"), "someone's");
 }
 
+TEST_F(Installer, TriesTheLogAgainWhileSomeoneTakesItsNameAndLeavesNoEmptyDirectory) {
+    const auto marker = root / "ran";
+    writeScript("touch '" + marker + "'\n");
+    // Another user who makes a directory at the name again after each move aside, as long as
+    // "races" counts; or a move that does not happen.
+    const auto racing = "#!/bin/sh\n/bin/mv \"$@\" || exit\nn=$(cat " + shellQuote(root / "races") +
+                        ")\n[ \"$n\" -gt 0 ] || exit 0\necho $((n - 1)) > " +
+                        shellQuote(root / "races") + "\nmkdir " + shellQuote(log()) + "\n";
+    const auto failing = "#!/bin/sh\nexit 1\n"s;
+    const std::tuple<std::string, std::string, int, bool> races[] = {
+        {"racing twice", racing, 2, true},
+        {"racing on", racing, 1000, false},
+        {"a move that fails", failing, 0, false},
+    };
+    const test::ScopedEnvironment path{{"PATH", root / "bin" + ":" + std::getenv("PATH")}};
+    for (const auto &[race, mv, count, installs] : races) {
+        view = std::make_shared<ContentView>(
+            Services{mainQueue, globalQueue, pasteboard, {}, registry, [] {}});
+        const auto standIn = root.write("bin/mv", mv);
+        chmod(standIn.c_str(), 0755);
+        root.write("races", std::to_string(count));
+        std::filesystem::remove_all(root / "tmp");
+        root.write("tmp/Kemro5Installer.log/inside", "someone's");
+        install();
+        EXPECT_EQ(view->state(), installs ? InstallationState::success : InstallationState::pending)
+            << race;
+        EXPECT_EQ(std::filesystem::exists(marker), installs) << race;
+        if (!installs) {
+            EXPECT_EQ(alertMessage(), "The log file '" + log() + "' cannot be made afresh.")
+                << race;
+            ASSERT_TRUE(platform::pressAlertButton(body(), "OK"));
+        }
+        // Every directory made to move the name aside holds what moved; none stays empty.
+        int asides = 0;
+        for (const auto &entry : std::filesystem::directory_iterator(root / "tmp")) {
+            if (entry.path() != log()) {
+                ++asides;
+                EXPECT_TRUE(std::filesystem::is_directory(entry.path() / "Kemro5Installer.log"))
+                    << race << " " << entry.path();
+            }
+        }
+        const int moves = mv == failing ? 0 : std::min(count + 1, 5);
+        EXPECT_EQ(asides, moves) << race;
+        EXPECT_EQ(std::filesystem::is_regular_file(log()), installs) << race;
+        std::filesystem::remove(marker);
+    }
+}
+
 TEST_F(Installer, RunsNothingAndOffersNoLogWhenNoFreshLogCanBeMade) {
     const auto marker = root / "ran";
     writeScript("touch '" + marker + "'\n");
@@ -305,8 +411,11 @@ TEST_F(Installer, RunsNothingAndOffersNoLogWhenNoFreshLogCanBeMade) {
             continue;
         }
         make();
+        testing::internal::CaptureStdout();
         install();
-        EXPECT_THAT(alertMessage(), testing::HasSubstr("cannot be made afresh.")) << leftover;
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << leftover;
+        EXPECT_EQ(alertMessage(), "The log file '" + log() + "' cannot be made afresh.")
+            << leftover;
         EXPECT_THAT(alertButtons(), testing::ElementsAre("OK")) << leftover;
         EXPECT_EQ(view->logContent(), std::nullopt) << leftover;
         EXPECT_FALSE(std::filesystem::exists(marker)) << leftover;

@@ -15,14 +15,16 @@ namespace {
 TEST(InstallCommand, QuotesEveryValueAsOneWord) {
     EXPECT_EQ(
         installCommand("/a b/install.sh", "o'neil", "/r", "/tmp/l", 1000),
-        R"({ made=$(umask 077 && mktemp -- '/tmp/l'.XXXXXX) && { rm -f -- '/tmp/l' 2>/dev/null || )"
+        R"(no_fresh_log() { printf "The log file '%s' cannot be made afresh.\n" '/tmp/l' >&2; )"
+        R"(exit 1; }; tries=0; )"
+        R"(until { made=$(umask 077 && mktemp -- '/tmp/l'.XXXXXX) || no_fresh_log; } && )"
+        R"({ { rm -f -- '/tmp/l' || )"
         R"({ aside=$(mktemp -d -- '/tmp/l'.XXXXXX) && { chmod 755 "$aside" && )"
-        R"(mv -- '/tmp/l' "$aside"/ || )"
-        R"({ rmdir -- "$aside"; false; }; }; }; } && )"
-        R"(ln -n -- "$made" '/tmp/l'; linked=$?; rm -f -- "$made"; [ $linked = 0 ] && )"
-        R"([ -f '/tmp/l' ] && [ ! -h '/tmp/l' ] && [ -O '/tmp/l' ]; } || )"
-        R"({ printf '%s\n' 'The log file ''/tmp/l'' cannot be made afresh.' >&2; exit 1; }; )"
-        R"({ chown -h -- 1000 '/tmp/l' && '/a b/install.sh' 'o'\''neil' '/r'; } 2>'/tmp/l')");
+        R"(mv -- '/tmp/l' "$aside"/ || { rmdir -- "$aside"; false; }; }; }; } 2>/dev/null && )"
+        R"(ln -n -- "$made" '/tmp/l' 2>/dev/null; linked=$?; rm -f -- "$made"; )"
+        R"([ $linked = 0 ] && [ -f '/tmp/l' ] && [ ! -h '/tmp/l' ] && [ -O '/tmp/l' ]; }; )"
+        R"(do tries=$((tries + 1)); [ $tries -lt 5 ] || no_fresh_log; done; )"
+        R"({ chown -h -- 1000 '/tmp/l' && exec '/a b/install.sh' 'o'\''neil' '/r'; } 2>'/tmp/l')");
 
     // Through the script runner, as the installer runs it.
     test::TempDir dir;
@@ -65,8 +67,8 @@ TEST(InstallCommand, NeverOpensWhatIsPutInPlaceOfTheRemovedLog) {
         platform::AppleScript::compile(platform::administratorShellScript(command))->execute({});
     ASSERT_TRUE(error);
     EXPECT_EQ(std::get<std::int64_t>(error->at(std::string(platform::errorNumberKey))), 1);
-    EXPECT_THAT(std::get<std::string>(error->at(std::string(platform::errorBriefMessageKey))),
-                testing::HasSubstr("cannot be made afresh."));
+    EXPECT_EQ(std::get<std::string>(error->at(std::string(platform::errorBriefMessageKey))),
+              "The log file '" + log + "' cannot be made afresh.");
     struct stat status {};
     ASSERT_EQ(lstat(log.c_str(), &status), 0);
     EXPECT_TRUE(S_ISLNK(status.st_mode));

@@ -2,6 +2,8 @@
 
 #include "layout.h"
 
+#include <kemro/platform/text.h>
+
 #include <algorithm>
 #include <utility>
 
@@ -54,34 +56,78 @@ void place(const View &view, int centreX, int top, const TextMetrics &metrics,
     }
 }
 
-/// Splits at blanks and line breaks into lines no wider than `width`; a word that is wider on
-/// its own is cut.
-std::vector<std::string> wrap(std::string_view text, int width, const TextMetrics &metrics) {
-    std::vector<std::string> lines;
-    std::string line;
-    const auto fits = [&](const std::string &candidate) {
+bool isContinuation(char byte) { return (static_cast<unsigned char>(byte) & 0xc0) == 0x80; }
+
+/// Where the last character of the well-formed UTF-8 text starts.
+std::size_t lastCharacter(std::string_view text) {
+    auto start = text.size() - 1;
+    while (start > 0 && isContinuation(text[start])) {
+        --start;
+    }
+    return start;
+}
+
+/// Moves what follows the last place a line of `line` may end before `end` into the returned
+/// rest: after a blank, which goes, or after a "/" of a path, which stays. A line that has no such
+/// place, or only a leading blank, is cut before `end`.
+std::string breakLine(std::string &line, std::size_t end) {
+    const auto at = end == 0 ? std::string::npos : line.find_last_of(" /", end - 1);
+    if (at == std::string::npos || (at == 0 && line[0] == ' ')) {
+        auto rest = line.substr(end);
+        line.erase(end);
+        return rest;
+    }
+    auto rest = line.substr(at + 1);
+    line.erase(line[at] == ' ' ? at : at + 1);
+    return rest;
+}
+
+/// Splits the well-formed UTF-8 text at line breaks and into lines no wider than `width`, never
+/// within a character; stops once it has more than `maxLines` lines.
+std::vector<std::string> wrap(std::string_view text, int width, std::size_t maxLines,
+                              const TextMetrics &metrics) {
+    const auto fits = [&](std::string_view candidate) {
         return metrics.width(candidate, alertFontSize) <= width;
     };
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\n') {
+    std::vector<std::string> lines;
+    std::string line;
+    for (std::size_t i = 0; i < text.size() && lines.size() <= maxLines;) {
+        if (text[i] == '\n') {
             lines.push_back(std::exchange(line, {}));
+            ++i;
             continue;
         }
-        line += c;
-        if (!fits(line)) {
-            const auto blank = line.rfind(' ');
-            if (blank != std::string::npos && blank > 0) {
-                lines.push_back(line.substr(0, blank));
-                line.erase(0, blank + 1);
-            } else {
-                line.pop_back();
-                lines.push_back(std::exchange(line, std::string(1, c)));
-            }
+        auto next = i + 1;
+        while (next < text.size() && isContinuation(text[next])) {
+            ++next;
+        }
+        line += text.substr(i, next - i);
+        i = next;
+        // The line fitted before its last character; what is broken off it may still not.
+        for (auto last = lastCharacter(line); !fits(line) && last > 0; last = lastCharacter(line)) {
+            auto rest = breakLine(line, last);
+            lines.push_back(std::exchange(line, std::move(rest)));
         }
     }
-    lines.push_back(line);
+    if (lines.size() <= maxLines) {
+        lines.push_back(line);
+    }
     return lines;
+}
+
+/// The first `maxLines` lines, the last ending in an ellipsis that fits when more were cut.
+void truncate(std::vector<std::string> &lines, std::size_t maxLines, int width,
+              const TextMetrics &metrics) {
+    if (lines.size() <= maxLines) {
+        return;
+    }
+    lines.resize(maxLines);
+    auto &last = lines.back();
+    constexpr std::string_view ellipsis = " \u2026";
+    while (!last.empty() && metrics.width(last + std::string(ellipsis), alertFontSize) > width) {
+        last.erase(lastCharacter(last));
+    }
+    last += ellipsis;
 }
 
 } // namespace
@@ -97,17 +143,14 @@ std::vector<Placed> layoutStack(const View &root, int windowWidth, int windowHei
 AlertLayout layoutAlert(const Alert &alert, int windowWidth, int windowHeight,
                         const TextMetrics &metrics) {
     constexpr int margin = 16;
-    constexpr int maxMessageLines = 12;
+    constexpr std::size_t maxMessageLines = 12;
     constexpr int buttonGap = 8;
     AlertLayout layout;
     const int panelWidth = windowWidth - 2 * 40;
     const int textWidth = panelWidth - 2 * margin;
     const int line = metrics.lineHeight(alertFontSize);
-    auto lines = wrap(alert.message, textWidth, metrics);
-    if (lines.size() > maxMessageLines) {
-        lines.resize(maxMessageLines);
-        lines.back() += " …";
-    }
+    auto lines = wrap(toValidUtf8(alert.message), textWidth, maxMessageLines, metrics);
+    truncate(lines, maxMessageLines, textWidth, metrics);
     const int buttonHeight = line + 12;
     const int height = margin + metrics.lineHeight(alertTitleSize) + margin / 2 +
                        static_cast<int>(lines.size()) * line + margin + buttonHeight + margin;

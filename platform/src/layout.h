@@ -21,7 +21,7 @@ struct Rect {
     }
 };
 
-/// How big text is in the window's fonts.
+/// How big well-formed UTF-8 text is in the window's fonts.
 struct TextMetrics {
     std::function<int(std::string_view text, int fontSize)> width;
     std::function<int(int fontSize)> lineHeight;
@@ -46,7 +46,9 @@ struct AlertLayout {
 inline constexpr int alertFontSize = 13;
 inline constexpr int alertTitleSize = 14;
 
-/// A centred panel with the title, the message wrapped to the panel and a row of buttons.
+/// A centred panel with the title, the message and a row of buttons. The message, made
+/// well-formed UTF-8, is wrapped to the panel after blanks and after the "/" of paths, and cut
+/// with an ellipsis after twelve lines.
 AlertLayout layoutAlert(const Alert &alert, int windowWidth, int windowHeight,
                         const TextMetrics &metrics);
 

@@ -1,4 +1,4 @@
-// Validates UTF-8 byte by byte.
+// Validates UTF-8 byte by byte, and makes any bytes showable as UTF-8.
 
 #include <kemro/platform/text.h>
 
@@ -54,6 +54,23 @@ bool isValidUtf8(std::string_view bytes) {
         i += length;
     }
     return true;
+}
+
+std::string toValidUtf8(std::string_view bytes) {
+    constexpr std::string_view replacement = "\xef\xbf\xbd";
+    std::string valid;
+    valid.reserve(bytes.size());
+    for (std::size_t i = 0; i < bytes.size();) {
+        const auto length = sequenceLength(bytes, i);
+        if (length == 0) {
+            valid += replacement;
+            ++i;
+        } else {
+            valid += bytes.substr(i, length);
+            i += length;
+        }
+    }
+    return valid;
 }
 
 } // namespace kemro::platform

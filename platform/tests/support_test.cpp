@@ -68,23 +68,27 @@ TEST(Url, ParsesAddressesWithASchemeAndNoBlanks) {
     }
 }
 
-TEST(Text, ValidatesUtf8) {
-    const std::pair<std::string, bool> cases[] = {
-        {"", true},
-        {"plain", true},
-        {"\xc3\xa9\xe2\x82\xac", true},
-        {"\xf4\x8f\xbf\xbf", true},
-        {"\xc3", false},
-        {"\xc0\xaf", false},
-        {"\xe0\x80\xaf", false},
-        {"\xed\xa0\x80", false},
-        {"\xf4\x90\x80\x80", false},
-        {"\xff", false},
-        {"a\x80", false},
-        {"\0"s, true},
+TEST(Text, ValidatesUtf8AndShowsAnyBytesAsUtf8) {
+    const std::string replacement = "\xef\xbf\xbd";
+    const std::tuple<std::string, bool, std::string> cases[] = {
+        {"", true, ""},
+        {"plain", true, "plain"},
+        {"\xc3\xa9\xe2\x82\xac", true, "\xc3\xa9\xe2\x82\xac"},
+        {"\xf4\x8f\xbf\xbf", true, "\xf4\x8f\xbf\xbf"},
+        {"\xc3", false, replacement},
+        {"\xc0\xaf", false, replacement + replacement},
+        {"\xe0\x80\xaf", false, replacement + replacement + replacement},
+        {"\xed\xa0\x80", false, replacement + replacement + replacement},
+        {"\xf4\x90\x80\x80", false, replacement + replacement + replacement + replacement},
+        {"\xff", false, replacement},
+        {"a\x80", false, "a" + replacement},
+        {"\xe2\x80\x98q\xe2\x80", false, "\xe2\x80\x98q" + replacement + replacement},
+        {"\0"s, true, "\0"s},
     };
-    for (const auto &[bytes, valid] : cases) {
+    for (const auto &[bytes, valid, shown] : cases) {
         EXPECT_EQ(isValidUtf8(bytes), valid) << testing::PrintToString(bytes);
+        EXPECT_EQ(toValidUtf8(bytes), shown) << testing::PrintToString(bytes);
+        EXPECT_TRUE(isValidUtf8(toValidUtf8(bytes))) << testing::PrintToString(bytes);
     }
 }
 

@@ -6,6 +6,8 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+
 namespace kemro::platform {
 namespace {
 
@@ -96,6 +98,42 @@ TEST(View, LaysOutACentredStackAndAWrappedAlert) {
                                             std::string(4, 'x') + " two words", "next"));
     ASSERT_EQ(layout.buttons.size(), 2u);
     EXPECT_LT(layout.buttons[0].x + layout.buttons[0].width, layout.buttons[1].x);
+}
+
+TEST(View, WrapsAnAlertAfterBlanksAndSlashesAndNeverWithinACharacter) {
+    // Six pixels a character: a window 172 wide leaves ten characters a line.
+    const TextMetrics metrics{
+        [](std::string_view text, int) {
+            return 6 * static_cast<int>(std::count_if(text.begin(), text.end(), [](char c) {
+                       return (static_cast<unsigned char>(c) & 0xc0) != 0x80;
+                   }));
+        },
+        [](int size) { return size; }};
+    // Thirteen full lines: twelve are shown, the last with an ellipsis that fits.
+    std::string fullLines;
+    for (int i = 0; i < 13; ++i) {
+        fullLines += "abcdefghij\n";
+    }
+    auto shownLines = std::vector<std::string>(11, "abcdefghij");
+    shownLines.push_back("abcdefgh \u2026");
+    const std::pair<std::string, std::vector<std::string>> cases[] = {
+        {"/usr/local/share/kemro5", {"/usr/", "local/", "share/", "kemro5"}},
+        {"two words here", {"two words", "here"}},
+        {"\u2018/tmp/\u00fc/x\u2019: No such", {"\u2018/tmp/\u00fc/", "x\u2019: No", "such"}},
+        {"\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9",
+         {"\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9", "\u00e9\u00e9"}},
+        {" xxxxxxxxxxxx", {" xxxxxxxxx", "xxx"}},
+        {"ab \xff", {"ab \ufffd"}},
+        {fullLines, shownLines},
+    };
+    for (const auto &[message, expected] : cases) {
+        const Alert alert{"T", message, {{"OK", {}}}, Binding<bool>::readOnly([] { return true; })};
+        std::vector<std::string> lines;
+        for (const auto &[line, frame] : layoutAlert(alert, 172, 400, metrics).messageLines) {
+            lines.push_back(line);
+        }
+        EXPECT_EQ(lines, expected) << message;
+    }
 }
 
 } // namespace

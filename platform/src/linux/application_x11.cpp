@@ -1,17 +1,24 @@
-// The Linux window loop on Xlib: drawing the views, clicks, the spinner, alerts, the clipboard.
+// The Linux window loop on Xlib: drawing the views with Xft, clicks, the spinner, alerts, the
+// clipboard.
 
 #include <kemro/platform/application.h>
 #include <kemro/platform/pasteboard.h>
+#include <kemro/platform/text.h>
 
 #include "backend.h"
 #include "layout.h"
 
 #include <X11/Xatom.h>
+#include <X11/Xft/Xft.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
+#include <fontconfig/fontconfig.h>
 #include <poll.h>
 #include <unistd.h>
+#ifdef __SANITIZE_ADDRESS__
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include <array>
 #include <atomic>
@@ -20,6 +27,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -83,38 +91,62 @@ unsigned long pixel(Display *display, unsigned long colour) {
     return exact.pixel;
 }
 
+/// Loads fontconfig's configuration, once a process. Fontconfig loses a block of it as it reads
+/// it, which is no leak of the window's: a leak checker is told to let that load be.
+void loadFontConfiguration() {
+#ifdef __SANITIZE_ADDRESS__
+    const __lsan::ScopedDisabler disabler;
+#endif
+    FcInit();
+}
+
+/// The window's fonts, fontconfig's best match for a sans-serif face at each pixel size, which
+/// draw UTF-8 text through Xft.
 class Fonts {
 public:
-    explicit Fonts(Display *display) : display_(display) {}
+    explicit Fonts(Display *display) : display_(display) { loadFontConfiguration(); }
     ~Fonts() {
         for (const auto &[size, font] : fonts_) {
-            XFreeFont(display_, font);
+            XftFontClose(display_, font);
         }
     }
     Fonts(const Fonts &) = delete;
     Fonts &operator=(const Fonts &) = delete;
 
-    /// The nearest core font of that pixel size; "fixed" is built into every server.
-    XFontStruct *get(int size) {
+    XftFont *get(int size) {
         if (auto found = fonts_.find(size); found != fonts_.end()) {
             return found->second;
         }
-        const std::string patterns[] = {
-            "-*-helvetica-medium-r-normal--" + std::to_string(size) + "-*-*-*-*-*-iso8859-1",
-            "-*-*-medium-r-normal--" + std::to_string(size) + "-*-*-*-*-*-iso8859-1", "fixed"};
-        XFontStruct *font = nullptr;
-        for (const auto &pattern : patterns) {
-            if ((font = XLoadQueryFont(display_, pattern.c_str()))) {
-                break;
+        std::unique_ptr<FcPattern, void (*)(FcPattern *)> pattern(FcPatternCreate(),
+                                                                  FcPatternDestroy);
+        FcPatternAddString(pattern.get(), FC_FAMILY,
+                           reinterpret_cast<const FcChar8 *>("sans-serif"));
+        FcPatternAddDouble(pattern.get(), FC_PIXEL_SIZE, size);
+        FcResult result = FcResultNoMatch;
+        // The match is handed to the font, which frees it.
+        FcPattern *match = XftFontMatch(display_, DefaultScreen(display_), pattern.get(), &result);
+        XftFont *font = match ? XftFontOpenPattern(display_, match) : nullptr;
+        if (!font) {
+            if (match) {
+                FcPatternDestroy(match);
             }
+            throw std::runtime_error("No font to draw text with; install one, such as "
+                                     "fonts-dejavu-core");
         }
         return fonts_[size] = font;
     }
 
+    /// How far the text advances; any bytes are measured as they are drawn.
+    int width(std::string_view text, int size) {
+        const auto shown = toValidUtf8(text);
+        XGlyphInfo extents{};
+        XftTextExtentsUtf8(display_, get(size), reinterpret_cast<const FcChar8 *>(shown.data()),
+                           static_cast<int>(shown.size()), &extents);
+        return extents.xOff;
+    }
+
     TextMetrics metrics() {
-        return {[this](std::string_view text, int size) {
-                    return XTextWidth(get(size), text.data(), static_cast<int>(text.size()));
-                },
+        return {[this](std::string_view text, int size) { return width(text, size); },
                 [this](int size) {
                     const auto *font = get(size);
                     return font->ascent + font->descent;
@@ -123,13 +155,49 @@ public:
 
 private:
     Display *display_;
-    std::map<int, XFontStruct *> fonts_;
+    std::map<int, XftFont *> fonts_;
+};
+
+/// The Xft colours that text is drawn in, allocated once each.
+class TextColours {
+public:
+    explicit TextColours(Display *display) : display_(display) {}
+    ~TextColours() {
+        for (auto &[rgb, colour] : colours_) {
+            XftColorFree(display_, visual(), colormap(), &colour);
+        }
+    }
+    TextColours(const TextColours &) = delete;
+    TextColours &operator=(const TextColours &) = delete;
+
+    const XftColor &get(unsigned long rgb) {
+        if (auto found = colours_.find(rgb); found != colours_.end()) {
+            return found->second;
+        }
+        XRenderColor value{};
+        value.red = static_cast<unsigned short>(((rgb >> 16) & 0xff) * 257);
+        value.green = static_cast<unsigned short>(((rgb >> 8) & 0xff) * 257);
+        value.blue = static_cast<unsigned short>((rgb & 0xff) * 257);
+        value.alpha = 0xffff;
+        XftColor colour{};
+        XftColorAllocValue(display_, visual(), colormap(), &value, &colour);
+        return colours_[rgb] = colour;
+    }
+
+private:
+    Visual *visual() const { return DefaultVisual(display_, DefaultScreen(display_)); }
+    Colormap colormap() const { return DefaultColormap(display_, DefaultScreen(display_)); }
+
+    Display *display_;
+    std::map<unsigned long, XftColor> colours_;
 };
 
 class Window {
 public:
     Window(Display *display, const WindowGroup &group)
-        : display_(display), group_(group), fonts_(display) {
+        : display_(display), group_(group), fonts_(display), colours_(display) {
+        // A system without a font fails here, before any window shows.
+        fonts_.get(alertFontSize);
         const int screen = DefaultScreen(display);
         window_ = XCreateSimpleWindow(
             display, RootWindow(display, screen), 0, 0, static_cast<unsigned>(group.width),
@@ -155,10 +223,13 @@ public:
         buffer_ = XCreatePixmap(display, window_, static_cast<unsigned>(group.width),
                                 static_cast<unsigned>(group.height),
                                 static_cast<unsigned>(DefaultDepth(display, screen)));
+        textDraw_ = XftDrawCreate(display, buffer_, DefaultVisual(display, screen),
+                                  DefaultColormap(display, screen));
         XMapWindow(display, window_);
     }
 
     ~Window() {
+        XftDrawDestroy(textDraw_);
         XFreePixmap(display_, buffer_);
         XFreeGC(display_, gc_);
         XDestroyWindow(display_, window_);
@@ -291,12 +362,12 @@ private:
     }
 
     void drawText(std::string_view text, int size, unsigned long colour, int centreX, int top) {
-        XFontStruct *font = fonts_.get(size);
-        XSetFont(display_, gc_, font->fid);
-        XSetForeground(display_, gc_, pixel(display_, colour));
-        const int length = static_cast<int>(text.size());
-        XDrawString(display_, buffer_, gc_, centreX - XTextWidth(font, text.data(), length) / 2,
-                    top + font->ascent, text.data(), length);
+        XftFont *font = fonts_.get(size);
+        const auto shown = toValidUtf8(text);
+        XftDrawStringUtf8(textDraw_, &colours_.get(colour), font,
+                          centreX - fonts_.width(shown, size) / 2, top + font->ascent,
+                          reinterpret_cast<const FcChar8 *>(shown.data()),
+                          static_cast<int>(shown.size()));
     }
 
     void drawLeaf(const View &view, const Rect &frame) {
@@ -373,9 +444,11 @@ private:
     Display *display_;
     const WindowGroup &group_;
     Fonts fonts_; // Before the window: freed after it.
+    TextColours colours_;
     ::Window window_ = 0;
     GC gc_ = nullptr;
     Pixmap buffer_ = 0;
+    XftDraw *textDraw_ = nullptr;
     Atom deleteWindow_ = 0;
     Atom clipboard_ = 0;
     Atom utf8_ = 0;
@@ -390,7 +463,14 @@ int Application::run(AppDelegate &delegate, const WindowGroup &group) {
         std::fprintf(stderr, "Cannot open the display; is DISPLAY set?\n");
         return 1;
     }
-    Window window(display.get(), group);
+    std::optional<Window> opened;
+    try {
+        opened.emplace(display.get(), group);
+    } catch (const std::runtime_error &error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return 1;
+    }
+    auto &window = *opened;
     WakePipe wakePipe;
     main_.setWakeHandler([&wakePipe] { wakePipe.wake(); });
 
