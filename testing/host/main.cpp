@@ -159,9 +159,15 @@ private:
 /// comes is relayed, one that waits at exit is dropped.
 class SignalRelay {
 public:
-    static void block() { pthread_sigmask(SIG_BLOCK, &relayedSet(), nullptr); }
+    /// Blocks the relayed signals; the signal mask as it was.
+    static sigset_t block() {
+        sigset_t previous;
+        pthread_sigmask(SIG_BLOCK, &relayedSet(), &previous);
+        return previous;
+    }
 
-    SignalRelay() {
+    /// Relays from now on, and sets the signal mask back to `inherited`, what `block` gave.
+    explicit SignalRelay(const sigset_t &inherited) {
         if (pipe2(fds_.data(), O_CLOEXEC | O_NONBLOCK) != 0) {
             throw std::system_error(errno, std::generic_category(), "pipe");
         }
@@ -178,7 +184,7 @@ public:
         // a handler does not pass on to the programs it starts.
         action.sa_handler = [](int) {};
         sigaction(SIGPIPE, &action, nullptr);
-        pthread_sigmask(SIG_UNBLOCK, &relayedSet(), nullptr);
+        pthread_sigmask(SIG_SETMASK, &inherited, nullptr);
     }
     ~SignalRelay() {
         block();
@@ -244,10 +250,10 @@ bool guardStandardDescriptors() {
 
 /// Runs the instance on the script, with the relay in place from before it is made until after
 /// it is gone.
-int runInstance(int argc, char **argv) {
+int runInstance(int argc, char **argv, const sigset_t &signalMask) {
     // Both outlive the instance, which holds the factories and watches the pipe.
     kemro::test::HostAddons addons(std::cout, std::cerr);
-    const SignalRelay signals;
+    const SignalRelay signals(signalMask);
     std::unique_ptr<kemro::Instance> instance;
     try {
         instance = std::make_unique<kemro::Instance>(argc, argv);
@@ -272,12 +278,12 @@ int runInstance(int argc, char **argv) {
 
 int run(int argc, char **argv) {
     // Blocked until the relay is there, and again from when it goes until the host exits.
-    SignalRelay::block();
+    const sigset_t signalMask = SignalRelay::block();
     const HostDirectory directory;
     setUpEnvironment();
     // Standard error is for the script's complaints; --verbose brings the log back.
     kemro::Log::setLogRule("*=3");
-    return runInstance(argc, argv);
+    return runInstance(argc, argv, signalMask);
 }
 
 } // namespace

@@ -20,6 +20,8 @@ awk -v seed="$seed" -v runs="$runs" 'BEGIN {
 }' > "$dir/moments"
 failed=0
 while read -r signal delay mode; do
+    # A run killed before the shell opened its output leaves none, not the last run's.
+    rm -f "$dir/out"
     TMPDIR=$dir/tmp "$host" < "$dir/script" > "$dir/out" 2> "$dir/err" &
     pid=$!
     sleep "$delay"
@@ -35,7 +37,7 @@ while read -r signal delay mode; do
     if [ -n "$left" ] || { [ "$status" -ne 0 ] && [ -s "$dir/out" ]; } ||
         { [ "$status" -ne 0 ] && [ "$status" -ne 129 ] && [ "$status" -ne 143 ]; }; then
         echo "SIG$signal ($mode) after $delay s (seed $seed): status $status, left behind: $left"
-        cat "$dir/out" "$dir/err"
+        cat "$dir/out" "$dir/err" 2> /dev/null
         failed=1
     fi
     rm -rf "$dir/tmp" && mkdir "$dir/tmp"
