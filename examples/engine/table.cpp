@@ -2,7 +2,8 @@
 // offers every letter whose name begins with what was typed. It shows
 //  - the typing of each input context kept in an input context property,
 //  - a candidate list with labels and pages: 1 to the page size pick from the page, space picks
-//    the highlighted candidate, the global configuration's page keys turn the pages,
+//    the highlighted candidate, the global configuration's page keys turn the pages and highlight
+//    the first candidate of the new page,
 //  - an option read from its configuration file, "conf/exampletable.conf" (`PageSize`),
 //  - which keys it takes: it filters and accepts the keys it uses and leaves every other key,
 //    all releases and the presses of modifiers, to the client, keeping what was typed.
@@ -247,6 +248,9 @@ private:
                 }
             }
         }
+        // The list highlights nothing after a page turn unless told to: space would then commit
+        // the typed letters instead of a candidate of the page shown.
+        list->setCursorPositionAfterPaging(kemro::CursorPositionAfterPaging::FirstOfPage);
         if (list->totalSize() > 0) {
             list->setGlobalCursorIndex(0);
         }

@@ -1,10 +1,11 @@
 // A minimal host: it embeds the instance with a front end of its own, which has one input context
 // whose client draws the input panel itself. It reads a script from standard input, one line
 // each: a key as `kemro::Key` parses it ("a", "space", "Down") is pressed and released, "switch
-// NAME" chooses an input method, blank lines and lines beginning with "#" are skipped. It prints
-// what the client receives:
+// NAME" chooses an input method (and says on standard error why when it cannot), blank lines and
+// lines beginning with "#" are skipped. It prints what the client receives:
 //
-//     im NAME                 the context's input method, at start and after every change
+//     im NAME                 the context's input method, at start ("im" alone when there is
+//                             none) and after every change
 //     commit TEXT             committed text
 //     preedit TEXT            the text shown as being typed; "preedit" alone when it was cleared
 //     forward KEY             a key press that no input method used
@@ -12,7 +13,13 @@
 //                             the page ("page 1/2"); "panel" alone when there is none
 //
 // The log goes to standard error; "--verbose=*=5" shows all of it.
+//
+// The host has no keyboard layout engine. Without a profile the instance builds a group of the
+// keyboard layout keyboard-us alone, which this host cannot use; the host then puts the input
+// methods of the engines that loaded into that group, or says in a warning that there are none.
 
+#include <kemro/config/iniparser.h>
+#include <kemro/config/rawconfig.h>
 #include <kemro/core/addonfactory.h>
 #include <kemro/core/addoninstance.h>
 #include <kemro/core/addonloader.h>
@@ -21,14 +28,21 @@
 #include <kemro/core/focusgroup.h>
 #include <kemro/core/inputcontext.h>
 #include <kemro/core/inputcontextmanager.h>
+#include <kemro/core/inputmethodentry.h>
+#include <kemro/core/inputmethodgroup.h>
+#include <kemro/core/inputmethodmanager.h>
 #include <kemro/core/inputpanel.h>
 #include <kemro/core/instance.h>
 #include <kemro/utils/eventloop.h>
 #include <kemro/utils/key.h>
+#include <kemro/utils/log.h>
+#include <kemro/utils/standardpath.h>
 #include <kemro/utils/trackableobject.h>
 
+#include <algorithm>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -108,6 +122,7 @@ public:
 
 private:
     void run() {
+        offerInputMethods();
         auto *context = context_.get();
         context->focusIn();
         reportInputMethod();
@@ -116,7 +131,7 @@ private:
                 continue;
             }
             if (line.starts_with("switch ")) {
-                instance_.setCurrentInputMethod(context, line.substr(7), true);
+                switchTo(*context, line.substr(7));
             } else {
                 type(*context, kemro::Key(line));
             }
@@ -125,6 +140,69 @@ private:
             reportInputMethod();
         }
         instance_.exit();
+    }
+
+    /// A current group with no input method, as the one the instance builds of keyboard layouts
+    /// that this host cannot load, gets every input method that an engine offers.
+    void offerInputMethods() {
+        auto &inputMethods = instance_.inputMethodManager();
+        kemro::InputMethodGroup group = inputMethods.currentGroup();
+        if (!group.inputMethodList().empty()) {
+            return;
+        }
+        inputMethods.foreachEntries([&group](const kemro::InputMethodEntry &entry) {
+            group.inputMethodList().emplace_back(entry.uniqueName());
+            return true;
+        });
+        if (group.inputMethodList().empty()) {
+            KEMRO_LOG(Warn) << "example-host: the group " << group.name()
+                            << " holds no input method and no engine offers one, so every key "
+                               "goes to the client: install an engine where KEMRO_ADDON_DIRS "
+                               "and KEMRO_DATA_DIRS point";
+            return;
+        }
+        std::string names;
+        for (const auto &item : group.inputMethodList()) {
+            names += (names.empty() ? "" : ", ") + item.name();
+        }
+        KEMRO_LOG(Info) << "example-host: the group " << group.name()
+                        << " held no input method that this host can load; it now holds those "
+                           "of the engines: "
+                        << names;
+        inputMethods.setGroup(std::move(group));
+    }
+
+    void switchTo(kemro::InputContext &context, const std::string &name) {
+        instance_.setCurrentInputMethod(&context, name, true);
+        if (instance_.inputMethod(&context) != name) {
+            std::cerr << "example-host: cannot switch to " << name << ": " << whySwitchFailed(name)
+                      << '\n';
+        }
+    }
+
+    /// What kept the input method from being chosen.
+    std::string whySwitchFailed(const std::string &name) const {
+        auto &inputMethods = instance_.inputMethodManager();
+        if (!inputMethods.entry(name)) {
+            // The description may name an engine that failed, which leaves its input method out.
+            kemro::RawConfig description;
+            if (name.find('/') == std::string::npos) {
+                kemro::readAsIni(description, kemro::StandardPath::Type::PkgData,
+                                 "inputmethod/" + name + ".conf");
+            }
+            if (const auto addon = description.get("InputMethod/Addon");
+                addon && !addon->value().empty() &&
+                !instance_.addonManager().addonInfo(addon->value())) {
+                return "its engine " + addon->value() + " did not load";
+            }
+            return "no input method of that name";
+        }
+        const auto &group = inputMethods.currentGroup();
+        if (std::ranges::none_of(group.inputMethodList(),
+                                 [&name](const auto &item) { return item.name() == name; })) {
+            return "not in the current group " + group.name();
+        }
+        return "the instance kept " + instance_.inputMethod(context_.get());
     }
 
     void type(kemro::InputContext &context, const kemro::Key &key) {
@@ -142,8 +220,8 @@ private:
 
     void reportInputMethod() {
         if (auto name = instance_.inputMethod(context_.get()); name != reported_) {
-            reported_ = name;
-            std::cout << "im " << name << '\n';
+            std::cout << "im" << (name.empty() ? "" : " " + name) << '\n';
+            reported_ = std::move(name);
         }
     }
 
@@ -151,7 +229,7 @@ private:
     std::vector<std::string> script_;
     kemro::FocusGroup group_;
     kemro::TrackableObjectReference<kemro::InputContext> context_;
-    std::string reported_;
+    std::optional<std::string> reported_;
     std::unique_ptr<kemro::EventSource> start_;
 };
 
@@ -160,11 +238,15 @@ public:
     explicit FrontendFactory(std::vector<std::string> script) : script_(std::move(script)) {}
 
     kemro::AddonInstance *create(kemro::AddonManager *manager) override {
+        made_ = true;
         return new Frontend(*manager->instance(), script_);
     }
 
+    bool made() const { return made_; }
+
 private:
     std::vector<std::string> script_;
+    bool made_ = false;
 };
 
 } // namespace
@@ -185,7 +267,19 @@ int main(int argc, char **argv) {
     }
     // Plug-ins through the shared-library loader, the front end through the static table.
     instance->addonManager().registerDefaultLoader(&addons);
+    // The addons load before the loop runs. Without its description the front end is not among
+    // them, and nothing would type the script or end the loop.
+    auto check = instance->eventLoop().addDeferEvent([&](kemro::EventSource *) {
+        if (!frontend.made()) {
+            std::cerr << "example-host: the front end did not load: no data directory holds "
+                         "addon/examplefrontend.conf\n";
+            instance->exit(1);
+        }
+        return false;
+    });
     const int status = instance->exec();
+    // An event source goes before its loop.
+    check.reset();
     // Deletes the contexts, then unloads the addons, the front end last as it loaded first.
     instance.reset();
     return status;

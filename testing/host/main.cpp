@@ -24,31 +24,41 @@
 
 namespace {
 
-/// Without a configuration directory of the user's choice, a fresh one that goes at exit, so that
-/// the host never writes into the user's home.
-class ConfigHome {
+/// A fresh directory, private to the user, that goes at exit, for what the user has not placed:
+/// without a configuration directory of the user's choice it is the configuration directory,
+/// and without a runtime directory the runtime directory, which the libraries would otherwise
+/// make in the shared temporary directory and leave there. So the host never writes into the
+/// user's home, nor leaves anything behind.
+class HostDirectory {
 public:
-    ConfigHome() {
-        if (isChosen("KEMRO_CONFIG_HOME") || isChosen("XDG_CONFIG_HOME")) {
+    HostDirectory() {
+        const bool needsConfig = !isChosen("KEMRO_CONFIG_HOME") && !isChosen("XDG_CONFIG_HOME");
+        const bool needsRuntime = !isChosen("XDG_RUNTIME_DIR");
+        if (!needsConfig && !needsRuntime) {
             return;
         }
         const char *tmp = std::getenv("TMPDIR");
         std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/kemro5-host-XXXXXX";
         if (!mkdtemp(pattern.data())) {
             throw std::system_error(errno, std::generic_category(),
-                                    "could not make a configuration directory");
+                                    "could not make a temporary directory");
         }
         path_ = pattern;
-        setenv("KEMRO_CONFIG_HOME", path_.c_str(), 1);
+        if (needsConfig) {
+            setenv("KEMRO_CONFIG_HOME", path_.c_str(), 1);
+        }
+        if (needsRuntime) {
+            setenv("XDG_RUNTIME_DIR", path_.c_str(), 1);
+        }
     }
-    ~ConfigHome() {
+    ~HostDirectory() {
         if (!path_.empty()) {
             std::error_code error;
             std::filesystem::remove_all(path_, error);
         }
     }
-    ConfigHome(const ConfigHome &) = delete;
-    ConfigHome &operator=(const ConfigHome &) = delete;
+    HostDirectory(const HostDirectory &) = delete;
+    HostDirectory &operator=(const HostDirectory &) = delete;
 
 private:
     /// As the libraries read these variables, an empty or relative value counts as unset.
@@ -143,10 +153,21 @@ private:
 
 /// Relays the signals that stop or reload the instance through its signal pipe, as a host does:
 /// the handlers only write the signal's number, and never block on a full pipe. A hang-up (the
-/// terminal closed) stops the host as a termination does, so that it still cleans up.
+/// terminal closed) stops the host as a termination does, so that it still cleans up. Before the
+/// relay is there and once it has gone, the signals it relays wait blocked (`block`), so that
+/// none ends the host while it has a directory to remove; a signal that waits when the relay
+/// comes is relayed, one that waits at exit is dropped.
 class SignalRelay {
 public:
-    SignalRelay() {
+    /// Blocks the relayed signals; the signal mask as it was.
+    static sigset_t block() {
+        sigset_t previous;
+        pthread_sigmask(SIG_BLOCK, &relayedSet(), &previous);
+        return previous;
+    }
+
+    /// Relays from now on, and sets the signal mask back to `inherited`, what `block` gave.
+    explicit SignalRelay(const sigset_t &inherited) {
         if (pipe2(fds_.data(), O_CLOEXEC | O_NONBLOCK) != 0) {
             throw std::system_error(errno, std::generic_category(), "pipe");
         }
@@ -163,8 +184,10 @@ public:
         // a handler does not pass on to the programs it starts.
         action.sa_handler = [](int) {};
         sigaction(SIGPIPE, &action, nullptr);
+        pthread_sigmask(SIG_SETMASK, &inherited, nullptr);
     }
     ~SignalRelay() {
+        block();
         struct sigaction action {};
         action.sa_handler = SIG_DFL;
         sigemptyset(&action.sa_mask);
@@ -184,6 +207,18 @@ public:
 private:
     static constexpr std::array relayed = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM,
                                            SIGXCPU, SIGUSR1, SIGCHLD};
+
+    static const sigset_t &relayedSet() {
+        static const sigset_t set = [] {
+            sigset_t signals;
+            sigemptyset(&signals);
+            for (const int signal : relayed) {
+                sigaddset(&signals, signal);
+            }
+            return signals;
+        }();
+        return set;
+    }
 
     static void relay(int signal) {
         const int saved = errno;
@@ -213,14 +248,12 @@ bool guardStandardDescriptors() {
     return true;
 }
 
-int run(int argc, char **argv) {
-    const ConfigHome configHome;
-    setUpEnvironment();
-    // Standard error is for the script's complaints; --verbose brings the log back.
-    kemro::Log::setLogRule("*=3");
+/// Runs the instance on the script, with the relay in place from before it is made until after
+/// it is gone.
+int runInstance(int argc, char **argv, const sigset_t &signalMask) {
     // Both outlive the instance, which holds the factories and watches the pipe.
     kemro::test::HostAddons addons(std::cout, std::cerr);
-    const SignalRelay signals;
+    const SignalRelay signals(signalMask);
     std::unique_ptr<kemro::Instance> instance;
     try {
         instance = std::make_unique<kemro::Instance>(argc, argv);
@@ -241,6 +274,16 @@ int run(int argc, char **argv) {
         return 1;
     }
     return status;
+}
+
+int run(int argc, char **argv) {
+    // Blocked until the relay is there, and again from when it goes until the host exits.
+    const sigset_t signalMask = SignalRelay::block();
+    const HostDirectory directory;
+    setUpEnvironment();
+    // Standard error is for the script's complaints; --verbose brings the log back.
+    kemro::Log::setLogRule("*=3");
+    return runInstance(argc, argv, signalMask);
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 # signals.sh HOST SIGNAL...: starts the host on a script that stays open, waits until the client
 # got the typed text, then sends the signals in turn. The host must end with status 0 and must
 # have printed everything its client received, also after a reload by the user signal, and must
-# have removed its temporary configuration directory.
+# have removed its temporary directory.
 set -u
 host=$1
 shift
@@ -38,5 +38,5 @@ status=$?
 exec 3>&-
 cat "$dir/out"
 [ "$status" -eq 0 ] || { echo "exit status $status"; exit 1; }
-left=$(ls "$dir/tmp" | grep '^kemro5-host-')
+left=$(ls -A "$dir/tmp")
 [ -z "$left" ] || { echo "left behind: $left"; exit 1; }

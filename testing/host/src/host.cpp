@@ -113,6 +113,9 @@ private:
             }
             execute(line);
             reportInputMethod();
+            // The panel that the line changed prints with it, as after a key, also when no key
+            // came (a reset, a focus change, a switch).
+            instance_.flushUI();
         }
     }
 
@@ -274,12 +277,25 @@ std::string panelLine(const InputPanel &panel) {
     part("preedit", panel.preedit());
     part("aux-down", panel.auxDown());
     if (const auto list = panel.candidateList(); list && !list->empty()) {
+        const auto candidate = [&list](int index) {
+            return std::to_string(index + 1) + "." + list->candidate(index).text().toString();
+        };
         text += " [candidates:";
         for (int i = 0; i < list->size(); ++i) {
-            text.append(" ").append(std::to_string(i + 1)).append(".");
-            text.append(list->candidate(i).text().toString());
+            text.append(" ").append(candidate(i));
         }
         text += "]";
+        // What a key that picks "the highlighted candidate" picks, and where the pages are.
+        if (const int cursor = list->cursorIndex(); cursor >= 0 && cursor < list->size()) {
+            text.append(" [highlighted: ").append(candidate(cursor)).append("]");
+        }
+        if (const auto *pages = list->toPageable()) {
+            text.append(" [page: ")
+                .append(std::to_string(pages->currentPage() + 1))
+                .append("/")
+                .append(std::to_string(pages->totalPages()))
+                .append("]");
+        }
     }
     return text;
 }

@@ -8,12 +8,15 @@
 //     im NAME                  the context's input method, at start and after every change
 //     ui panel [...]...        the user interface redraws the input panel; each non-empty part as
 //                              "[aux-up: T]", "[preedit: T]", "[aux-down: T]", "[candidates: 1.a
-//                              2.b]"; "ui panel" alone when the panel is empty
+//                              2.b]", then "[highlighted: 1.a]" when the list highlights one and
+//                              "[page: 1/2]" when it has pages; "ui panel" alone when the panel
+//                              is empty
 //
 // Script commands, one a line: a key as `kemro::Key` parses it is pressed and released;
 // "press KEY", "release KEY", "focus-in", "focus-out", "reset", "switch NAME", "wait MS". Blank
 // lines and lines beginning with "#" are skipped; a line that does not parse gets one line on the
-// error stream, and so does a "switch" that fails, saying why.
+// error stream, and so does a "switch" that fails, saying why. The panel that a line changed is
+// printed before the next line runs.
 #pragma once
 
 #include <kemro/core/addonloader.h>
