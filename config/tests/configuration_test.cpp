@@ -4,6 +4,7 @@
 
 #include <kemro/testing/globalhome.h>
 #include <kemro/testing/initext.h>
+#include <kemro/testing/logcapture.h>
 #include <kemro/testing/matchers.h>
 #include <kemro/testing/sampleconfig.h>
 
@@ -104,6 +105,48 @@ TEST(Configuration, ABadValueResetsOnlyItsOwnOption) {
             EXPECT_THAT(optionsAtTheirDefault(config), testing::ElementsAre(path)) << line;
         }
     }
+}
+
+// Whatever the type, a value that does not take says so once, with where it stands and what is
+// used instead; a value that takes, or a key that is absent, says nothing.
+TEST(Configuration, AValueThatFallsBackSaysWhereItStandsAndWhatIsUsed) {
+    const auto &home = globalHome();
+    const struct {
+        const char *lines; ///< after a first line of comment
+        const char *option;
+        const char *text;
+        const char *used;
+        int line;
+    } cases[] = {
+        {"Enabled=true", "Enabled", "true", "True", 2},
+        {"Enabled= True", "Enabled", " True", "True", 2},
+        {"Enabled=False # off", "Enabled", "False # off", "True", 2},
+        {"Period=1441", "Period", "1441", "30", 2},
+        {"Period=soon", "Period", "soon", "30", 2},
+        {"Version=v1.0.0", "Version", "v1.0.0", "0.1.0", 2},
+        {"Side=both", "Side", "both", "Right", 2},
+        {"[Panel]\nRows=0", "Panel/Rows", "0", "1", 3},
+        {"Period=15\nTitle=Any", nullptr, nullptr, nullptr, 0},
+    };
+    const std::string file = home / ".config/kemro5/sample";
+    for (const auto &c : cases) {
+        home.write(".config/kemro5/sample", "# A comment\n" + std::string(c.lines) + "\n");
+        const LogCapture log;
+        SampleConfig config;
+        readAsIni(config, "sample");
+        EXPECT_EQ(log.messages(),
+                  c.option ? "Option " + std::string(c.option) + " of " + file + " cannot take \"" +
+                                 c.text + "\" (line " + std::to_string(c.line) +
+                                 "): it falls back to its default \"" + c.used + "\"."
+                           : "")
+            << c.lines;
+    }
+
+    // A tree that no file gave names no file.
+    const LogCapture log;
+    SampleConfig().load(fromIni("Enabled=yes"));
+    EXPECT_EQ(log.messages(),
+              R"(Option Enabled cannot take "yes" (line 1): it falls back to its default "True".)");
 }
 
 TEST(Configuration, APartialLoadKeepsWhatIsAbsentButReplacesLists) {
