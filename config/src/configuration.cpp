@@ -43,17 +43,31 @@ std::string treePath(const RawConfig &node) {
     return stringutils::join(names.rbegin(), names.rend(), "/");
 }
 
+/// The value of a node as the file gives it, quoted; a list as its items, in brackets.
+std::string shown(const RawConfig &node, bool isList) {
+    if (!isList) {
+        return stringutils::concat("\"", node.value(), "\"");
+    }
+    std::vector<std::string> items;
+    node.visitSubItems([&items](const RawConfig &item, const std::string & /*path*/) {
+        items.push_back(item.value());
+        return true;
+    });
+    return stringutils::concat("[", stringutils::join(items.begin(), items.end(), ", "), "]");
+}
+
 /// A value read from a file that does not take falls back without a word otherwise, and the
 /// user is left to wonder why a setting has no effect.
 void reportFallback(const RawConfig &node, const OptionBase &option) {
     RawConfig used;
     option.marshall(used);
+    const bool isList = option.typeString().starts_with("List|");
     const auto *file = ConfigFileScope::current();
     const auto line = node.lineNumber();
     KEMRO_LOG(Info) << "Option " << treePath(node) << (file ? " of " + *file : "")
-                    << " cannot take \"" << node.value() << "\""
+                    << " cannot take " << shown(node, isList)
                     << (line != 0 ? " (line " + std::to_string(line) + ")" : "")
-                    << ": it falls back to its default \"" << used.value() << "\".";
+                    << ": it falls back to its default " << shown(used, isList) << ".";
 }
 
 } // namespace

@@ -116,17 +116,19 @@ TEST(Configuration, AValueThatFallsBackSaysWhereItStandsAndWhatIsUsed) {
         const char *option;
         const char *text;
         const char *used;
-        int line;
+        const char *line;
     } cases[] = {
-        {"Enabled=true", "Enabled", "true", "True", 2},
-        {"Enabled= True", "Enabled", " True", "True", 2},
-        {"Enabled=False # off", "Enabled", "False # off", "True", 2},
-        {"Period=1441", "Period", "1441", "30", 2},
-        {"Period=soon", "Period", "soon", "30", 2},
-        {"Version=v1.0.0", "Version", "v1.0.0", "0.1.0", 2},
-        {"Side=both", "Side", "both", "Right", 2},
-        {"[Panel]\nRows=0", "Panel/Rows", "0", "1", 3},
-        {"Period=15\nTitle=Any", nullptr, nullptr, nullptr, 0},
+        {"Enabled=true", "Enabled", R"("true")", R"("True")", " (line 2)"},
+        {"Enabled= True", "Enabled", R"(" True")", R"("True")", " (line 2)"},
+        {"Enabled=False # off", "Enabled", R"("False # off")", R"("True")", " (line 2)"},
+        {"Period=1441", "Period", R"("1441")", R"("30")", " (line 2)"},
+        {"Period=soon", "Period", R"("soon")", R"("30")", " (line 2)"},
+        {"Version=v1.0.0", "Version", R"("v1.0.0")", R"("0.1.0")", " (line 2)"},
+        {"Side=both", "Side", R"("both")", R"("Right")", " (line 2)"},
+        {"[Panel]\nRows=0", "Panel/Rows", R"("0")", R"("1")", " (line 3)"},
+        // A list is refused as a whole, and shown as its items.
+        {"[Hotkeys]\n0=Alt+x\n1=a", "Hotkeys", "[Alt+x, a]", "[Shift+Super+space]", " (line 2)"},
+        {"Period=15\nTitle=Any", nullptr, nullptr, nullptr, nullptr},
     };
     const std::string file = home / ".config/kemro5/sample";
     for (const auto &c : cases) {
@@ -134,11 +136,10 @@ TEST(Configuration, AValueThatFallsBackSaysWhereItStandsAndWhatIsUsed) {
         const LogCapture log;
         SampleConfig config;
         readAsIni(config, "sample");
-        EXPECT_EQ(log.messages(),
-                  c.option ? "Option " + std::string(c.option) + " of " + file + " cannot take \"" +
-                                 c.text + "\" (line " + std::to_string(c.line) +
-                                 "): it falls back to its default \"" + c.used + "\"."
-                           : "")
+        EXPECT_EQ(log.messages(), c.option ? "Option " + std::string(c.option) + " of " + file +
+                                                 " cannot take " + c.text + c.line +
+                                                 ": it falls back to its default " + c.used + "."
+                                           : "")
             << c.lines;
     }
 

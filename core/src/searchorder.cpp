@@ -21,6 +21,10 @@ std::string searchOrder(const StandardPath &paths, StandardPath::Type type) {
 
 void reportHiddenCopies(const StandardPath &paths, StandardPath::Type type, const std::string &path,
                         const std::string &what) {
+    // A path of its own is looked up alone.
+    if (path.starts_with('/')) {
+        return;
+    }
     const auto copies = paths.locateAll(type, path);
     if (copies.size() > 1) {
         KEMRO_LOG(Info) << "Used the description " << copies.front() << " of " << what
