@@ -328,6 +328,12 @@ const std::map<std::string, std::function<void(Trial &)>> &cases() {
                                          "[Addon]\nType=SharedLibrary\nLibrary=oldtable\n");
              t.values["path"] = t.path("data/addon/exampletable.conf");
          }},
+        {"the same for an input method file",
+         [](Trial &t) {
+             t.values["stale"] = t.write("home/.local/share/kemro5/inputmethod/example-table.conf",
+                                         "[InputMethod]\nName=Old table\nAddon=oldtable\n");
+             t.values["path"] = t.path("data/inputmethod/example-table.conf");
+         }},
         {"`Enabled=False` (or `--disable=<name>`)",
          [](Trial &t) {
              t.addon(exampleWith("Enabled=False\n"));
