@@ -6,6 +6,7 @@
 
 #include <kemro/config/optionbase.h>
 #include <kemro/config/rawconfig.h>
+#include <kemro/utils/log.h>
 #include <kemro/utils/stringutils.h>
 
 #include <algorithm>
@@ -31,7 +32,55 @@ void pointTypeAt(RawConfig &optionNode, const std::vector<std::string> &paths,
     }
 }
 
+thread_local const ConfigFileScope *innermostFile = nullptr;
+
+/// The node's path from the root of its tree, as the file's sections and keys give it.
+std::string treePath(const RawConfig &node) {
+    std::vector<std::string_view> names;
+    for (const auto *at = &node; at->parent(); at = at->parent()) {
+        names.push_back(at->name());
+    }
+    return stringutils::join(names.rbegin(), names.rend(), "/");
+}
+
+/// The value of a node as the file gives it, quoted; a list as its items, in brackets.
+std::string shown(const RawConfig &node, bool isList) {
+    if (!isList) {
+        return stringutils::concat("\"", node.value(), "\"");
+    }
+    std::vector<std::string> items;
+    node.visitSubItems([&items](const RawConfig &item, const std::string & /*path*/) {
+        items.push_back(item.value());
+        return true;
+    });
+    return stringutils::concat("[", stringutils::join(items.begin(), items.end(), ", "), "]");
+}
+
+/// A value read from a file that does not take falls back without a word otherwise, and the
+/// user is left to wonder why a setting has no effect.
+void reportFallback(const RawConfig &node, const OptionBase &option) {
+    RawConfig used;
+    option.marshall(used);
+    const bool isList = option.typeString().starts_with("List|");
+    const auto *file = ConfigFileScope::current();
+    const auto line = node.lineNumber();
+    KEMRO_LOG(Info) << "Option " << treePath(node) << (file ? " of " + *file : "")
+                    << " cannot take " << shown(node, isList)
+                    << (line != 0 ? " (line " + std::to_string(line) + ")" : "")
+                    << ": it falls back to its default " << shown(used, isList) << ".";
+}
+
 } // namespace
+
+ConfigFileScope::ConfigFileScope(std::string path) : path_(std::move(path)), outer_(innermostFile) {
+    innermostFile = this;
+}
+
+ConfigFileScope::~ConfigFileScope() { innermostFile = outer_; }
+
+const std::string *ConfigFileScope::current() {
+    return innermostFile ? &innermostFile->path_ : nullptr;
+}
 
 class ConfigurationPrivate {
 public:
@@ -55,6 +104,9 @@ void Configuration::load(const RawConfig &config, bool partial) {
         const bool hasValue = node ? option->unmarshall(*node, partial) : partial;
         if (!hasValue) {
             option->reset();
+            if (node) {
+                reportFallback(*node, *option);
+            }
         }
     }
 }

@@ -164,7 +164,9 @@ void readAsIni(RawConfig &config, StandardPath::Type type, const std::string &pa
 
 void readAsIni(Configuration &config, StandardPath::Type type, const std::string &path) {
     RawConfig tree;
-    readAsIni(tree, type, path);
+    const auto file = StandardPath::global().open(type, path, O_RDONLY);
+    readFromIni(tree, file.fd());
+    const ConfigFileScope scope(file.isValid() ? file.path() : path);
     config.load(tree);
 }
 

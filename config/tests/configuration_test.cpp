@@ -4,6 +4,7 @@
 
 #include <kemro/testing/globalhome.h>
 #include <kemro/testing/initext.h>
+#include <kemro/testing/logcapture.h>
 #include <kemro/testing/matchers.h>
 #include <kemro/testing/sampleconfig.h>
 
@@ -104,6 +105,49 @@ TEST(Configuration, ABadValueResetsOnlyItsOwnOption) {
             EXPECT_THAT(optionsAtTheirDefault(config), testing::ElementsAre(path)) << line;
         }
     }
+}
+
+// Whatever the type, a value that does not take says so once, with where it stands and what is
+// used instead; a value that takes, or a key that is absent, says nothing.
+TEST(Configuration, AValueThatFallsBackSaysWhereItStandsAndWhatIsUsed) {
+    const auto &home = globalHome();
+    const struct {
+        const char *lines; ///< after a first line of comment
+        const char *option;
+        const char *text;
+        const char *used;
+        const char *line;
+    } cases[] = {
+        {"Enabled=true", "Enabled", R"("true")", R"("True")", " (line 2)"},
+        {"Enabled= True", "Enabled", R"(" True")", R"("True")", " (line 2)"},
+        {"Enabled=False # off", "Enabled", R"("False # off")", R"("True")", " (line 2)"},
+        {"Period=1441", "Period", R"("1441")", R"("30")", " (line 2)"},
+        {"Period=soon", "Period", R"("soon")", R"("30")", " (line 2)"},
+        {"Version=v1.0.0", "Version", R"("v1.0.0")", R"("0.1.0")", " (line 2)"},
+        {"Side=both", "Side", R"("both")", R"("Right")", " (line 2)"},
+        {"[Panel]\nRows=0", "Panel/Rows", R"("0")", R"("1")", " (line 3)"},
+        // A list is refused as a whole, and shown as its items.
+        {"[Hotkeys]\n0=Alt+x\n1=a", "Hotkeys", "[Alt+x, a]", "[Shift+Super+space]", " (line 2)"},
+        {"Period=15\nTitle=Any", nullptr, nullptr, nullptr, nullptr},
+    };
+    const std::string file = home / ".config/kemro5/sample";
+    for (const auto &c : cases) {
+        home.write(".config/kemro5/sample", "# A comment\n" + std::string(c.lines) + "\n");
+        const LogCapture log;
+        SampleConfig config;
+        readAsIni(config, "sample");
+        EXPECT_EQ(log.messages(), c.option ? "Option " + std::string(c.option) + " of " + file +
+                                                 " cannot take " + c.text + c.line +
+                                                 ": it falls back to its default " + c.used + "."
+                                           : "")
+            << c.lines;
+    }
+
+    // A tree that no file gave names no file.
+    const LogCapture log;
+    SampleConfig().load(fromIni("Enabled=yes"));
+    EXPECT_EQ(log.messages(),
+              R"(Option Enabled cannot take "yes" (line 1): it falls back to its default "True".)");
 }
 
 TEST(Configuration, APartialLoadKeepsWhatIsAbsentButReplacesLists) {

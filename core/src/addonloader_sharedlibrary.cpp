@@ -1,6 +1,7 @@
 // The loader of addons built as plug-in libraries.
 
 #include "addonloaders.h"
+#include "searchorder.h"
 
 #include <kemro/core/addonfactory.h>
 #include <kemro/core/addoninfo.h>
@@ -42,7 +43,10 @@ private:
 };
 
 // Addons are found where the environment says, even when it asks to skip the built-in paths.
-SharedLibraryLoader::SharedLibraryLoader() : standardPath_(false, false) {}
+SharedLibraryLoader::SharedLibraryLoader() : standardPath_(false, false) {
+    KEMRO_LOG(Info) << "Addon directories, in search order: "
+                    << searchOrder(standardPath_, StandardPath::Type::Addon);
+}
 
 SharedLibraryLoader::~SharedLibraryLoader() = default;
 
@@ -80,6 +84,8 @@ void SharedLibraryLoader::openLibrary(const AddonInfo &info) {
     if (paths.empty()) {
         KEMRO_LOG(Error) << "Could not locate library " << fileName << " for addon "
                          << info.uniqueName() << ".";
+        KEMRO_LOG(Error) << "Looked for " << fileName << " in the addon directories: "
+                         << searchOrder(standardPath_, StandardPath::Type::Addon) << ".";
     }
     for (const auto &path : paths) {
         Library library(path);

@@ -4,16 +4,20 @@
 
 #include "addonloaders.h"
 #include "configfile.h"
+#include "searchorder.h"
 
+#include <kemro/config/configuration.h>
 #include <kemro/config/rawconfig.h>
 #include <kemro/core/addoninstance.h>
 #include <kemro/core/instance.h>
 #include <kemro/core/version.h>
 #include <kemro/utils/log.h>
 #include <kemro/utils/standardpath.h>
+#include <kemro/utils/stringutils.h>
 
 #include <fcntl.h>
 
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -43,7 +47,9 @@ std::string whyInvalid(const RawConfig &description, const AddonInfo &info) {
         return "its file name gives no addon name";
     }
     std::string missing;
-    if (!description.get("Addon")) {
+    // A subsection such as [Addon/Dependencies] makes the section without its header.
+    if (!description.get("Addon") || (info.type().empty() && info.library().empty() &&
+                                      setsKeysOutside(description, "Addon", {"Type", "Library"}))) {
         missing = "no [Addon] section";
     } else if (info.type().empty() && info.library().empty()) {
         missing = "no Type and no Library";
@@ -51,6 +57,19 @@ std::string whyInvalid(const RawConfig &description, const AddonInfo &info) {
         missing = info.type().empty() ? "no Type" : "no Library";
     }
     return "an addon needs both Type and Library, and it has " + missing;
+}
+
+/// A version that does not read makes the addon 0.1.0, which a dependent that asks for more
+/// refuses far from the file.
+void reportUnreadVersion(const RawConfig &description, const AddonInfo &info,
+                         const std::string &path) {
+    if (const auto version = description.get("Addon/Version");
+        version && !SemanticVersion::parse(version->value())) {
+        KEMRO_LOG(Warn) << "The Version \"" << version->value() << "\" of addon "
+                        << info.uniqueName() << " in " << path
+                        << " is not MAJOR.MINOR.PATCH: the addon counts as version "
+                        << info.version().toString() << ".";
+    }
 }
 
 OverrideEnabled overrideFor(const std::string &name, const std::unordered_set<std::string> &enabled,
@@ -111,6 +130,9 @@ public:
     /// Whether trying changed what a later pass would find.
     bool tryLoad(Addon &addon);
     DependencyCheck checkDependencies(const Addon &addon);
+    /// Why a dependency fails its dependent; nothing when it does not.
+    std::optional<std::string> whyUnmet(const std::string &name,
+                                        const SemanticVersion &minimum) const;
     void loadWithLoader(Addon &addon);
 
     AddonManager *const q;
@@ -134,6 +156,8 @@ public:
 void AddonManagerPrivate::readDescriptions(const std::unordered_set<std::string> &enabled,
                                            const std::unordered_set<std::string> &disabled) {
     const auto &paths = StandardPath::global();
+    KEMRO_LOG(Info) << "Data directories, in search order: "
+                    << searchOrder(paths, StandardPath::Type::PkgData);
     timestamp = paths.timestamp(StandardPath::Type::PkgData, addonConfigDir);
     const auto files = paths.locateWithFilter(StandardPath::Type::PkgData, addonConfigDir,
                                               filter::Suffix(std::string(descriptionSuffix)));
@@ -146,10 +170,16 @@ void AddonManagerPrivate::readDescriptions(const std::unordered_set<std::string>
         if (addons.contains(name)) {
             continue;
         }
+        reportHiddenCopies(paths, StandardPath::Type::PkgData,
+                           stringutils::joinPath(addonConfigDir, fileName), "addon " + name);
         auto addon = std::make_unique<Addon>(name);
         const auto description = readDescription(path);
-        addon->info.load(description);
+        {
+            const ConfigFileScope file(path);
+            addon->info.load(description);
+        }
         if (addon->info.isValid()) {
+            reportUnreadVersion(description, addon->info, path);
             addon->info.setOverrideEnabled(overrideFor(name, enabled, disabled));
             addons.emplace(name, std::move(addon));
         } else {
@@ -249,17 +279,17 @@ bool AddonManagerPrivate::tryLoad(Addon &addon) {
 
 DependencyCheck AddonManagerPrivate::checkDependencies(const Addon &addon) {
     for (const auto &[name, minimum] : addon.info.dependenciesWithVersion()) {
+        if (const auto unmet = whyUnmet(name, minimum)) {
+            // Said where the user looks, not only in the Debug line that lists them all.
+            KEMRO_LOG(Warn) << "Addon " << addon.info.uniqueName() << " cannot load: it needs "
+                            << name << " " << minimum.toString() << " or later, and " << *unmet
+                            << ".";
+            return DependencyCheck::Failed;
+        }
         if (name == "core") {
-            if (version.compare(minimum) < 0) {
-                return DependencyCheck::Failed;
-            }
             continue;
         }
         const auto *dependency = find(name);
-        if (!dependency || !dependency->isLoadable() ||
-            dependency->info.version().compare(minimum) < 0) {
-            return DependencyCheck::Failed;
-        }
         if (!dependency->isLoaded()) {
             if (dependency->info.onDemand() && requested.insert(name).second) {
                 return DependencyCheck::Requested;
@@ -275,6 +305,30 @@ DependencyCheck AddonManagerPrivate::checkDependencies(const Addon &addon) {
         }
     }
     return DependencyCheck::Satisfied;
+}
+
+std::optional<std::string> AddonManagerPrivate::whyUnmet(const std::string &name,
+                                                         const SemanticVersion &minimum) const {
+    if (name == "core") {
+        if (version.compare(minimum) < 0) {
+            return "the framework is " + version.toString();
+        }
+        return std::nullopt;
+    }
+    const auto *dependency = find(name);
+    if (!dependency) {
+        return "there is no addon of that name";
+    }
+    if (!dependency->info.isEnabled()) {
+        return name + " is disabled";
+    }
+    if (dependency->failed) {
+        return name + " failed to load";
+    }
+    if (dependency->info.version().compare(minimum) < 0) {
+        return name + " is " + dependency->info.version().toString();
+    }
+    return std::nullopt;
 }
 
 void AddonManagerPrivate::loadWithLoader(Addon &addon) {

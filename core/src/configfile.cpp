@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
@@ -63,6 +64,18 @@ RawConfig readConfigFile(StandardPathFile file) {
     }
     readFromIni(config, stream.get());
     return config;
+}
+
+bool setsKeysOutside(const RawConfig &tree, std::string_view section,
+                     std::initializer_list<std::string_view> keys) {
+    const bool noneOutside = tree.visitSubItems(
+        [section, keys](const RawConfig &node, const std::string &path) {
+            const bool inSection = path.starts_with(section) &&
+                                   (path.size() == section.size() || path[section.size()] == '/');
+            return inSection || std::ranges::find(keys, node.name()) == keys.end();
+        },
+        {}, true);
+    return !noneOutside;
 }
 
 } // namespace kemro

@@ -6,7 +6,9 @@
 #include <kemro/config/rawconfig.h>
 #include <kemro/utils/standardpath.h>
 
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 namespace kemro {
 
@@ -22,5 +24,10 @@ RawConfig readConfigFile(StandardPath::Type type, const std::string &path);
 /// The file that `openConfigFile` opened, read as INI; an empty tree for an invalid file. Throws
 /// as above when it cannot be read.
 RawConfig readConfigFile(StandardPathFile file);
+
+/// Whether the tree sets one of `keys` elsewhere than in `section`, as a file does whose header
+/// is written in another case or broken: the keys are there, but not where they are read.
+bool setsKeysOutside(const RawConfig &tree, std::string_view section,
+                     std::initializer_list<std::string_view> keys);
 
 } // namespace kemro

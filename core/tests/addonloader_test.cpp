@@ -30,8 +30,13 @@ using test::Throws;
 using testing::ElementsAre;
 using testing::UnorderedElementsAreArray;
 
+/// The lines, less those that say where files are looked for, which every load gives.
 std::vector<std::string> lines(const std::string &messages) {
-    return stringutils::split(messages, "\n");
+    auto all = stringutils::split(messages, "\n");
+    std::erase_if(all, [](const std::string &line) {
+        return line.find(" directories, in search order: ") != std::string::npos;
+    });
+    return all;
 }
 
 /// Plug-ins in two addon directories, and descriptions in a third.
@@ -151,23 +156,29 @@ TEST_F(SharedLibraryLoading, ReportsEachFailureAndLoadsTheOtherAddons) {
     const test::LogCapture log("default=4");
     const auto manager = loadAll();
     EXPECT_THAT(manager->loadedAddonNames(), ElementsAre("good"));
-    EXPECT_THAT(lines(log.messages()),
-                UnorderedElementsAreArray({
-                    std::string("Loaded addon good"),
-                    std::string("Could not locate library missing.so for addon missing."),
-                    std::string("Could not load addon missing"),
-                    "Failed to load library for addon corrupt on " + corrupt +
-                        ". Error: " + linkerError(corrupt, false),
-                    std::string("Could not load addon corrupt"),
-                    "Failed to initialize addon factory for addon nofactory. Error: " +
-                        linkerError(noFactory, true),
-                    std::string("Could not load addon nofactory"),
-                    std::string("Failed to initialize addon factory for addon nullfactory. "
-                                "Error: Failed to get a factory"),
-                    std::string("Could not load addon nullfactory"),
-                    std::string("Failed to create addon: throwing refused"),
-                    std::string("Could not load addon throwing"),
-                }));
+    EXPECT_THAT(
+        lines(log.messages()),
+        UnorderedElementsAreArray({
+            std::string("Loaded addon good"),
+            std::string("Could not locate library missing.so for addon missing."),
+            "Looked for missing.so in the addon directories: " + first() + ", " + second() + ".",
+            std::string("Could not load addon missing"),
+            "Failed to load library for addon corrupt on " + corrupt +
+                ". Error: " + linkerError(corrupt, false),
+            std::string("Could not load addon corrupt"),
+            "Failed to initialize addon factory for addon nofactory. Error: " +
+                linkerError(noFactory, true),
+            std::string("Could not load addon nofactory"),
+            std::string("Failed to initialize addon factory for addon nullfactory. "
+                        "Error: Failed to get a factory"),
+            std::string("Could not load addon nullfactory"),
+            std::string("Failed to create addon: throwing refused"),
+            std::string("Could not load addon throwing"),
+        }));
+    // Where plug-ins are looked for is said at the start, for a directory that is off by a level.
+    EXPECT_THAT(
+        stringutils::split(log.messages(), "\n"),
+        testing::Contains("Addon directories, in search order: " + first() + ", " + second()));
 }
 
 // Bound lazily, the plug-in would load and the call below would end the process.

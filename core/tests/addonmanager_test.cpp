@@ -168,8 +168,18 @@ State stateOf(const AddonManager &manager, const std::string &name) {
     return manager.addonInfo(name) ? State::Pending : State::Failed;
 }
 
+/// The lines, less those that say where files are looked for, which every load gives.
 std::vector<std::string> lines(const std::string &messages) {
-    return stringutils::split(messages, "\n");
+    auto all = stringutils::split(messages, "\n");
+    std::erase_if(all, [](const std::string &line) {
+        return line.find(" directories, in search order: ") != std::string::npos;
+    });
+    return all;
+}
+
+/// The line of an addon that a dependency keeps from loading.
+std::string unmet(const std::string &addon, const std::string &needs, const std::string &why) {
+    return "Addon " + addon + " cannot load: it needs " + needs + " or later, and " + why + ".";
 }
 
 struct GraphCase {
@@ -192,20 +202,31 @@ const GraphCase graphCases[] = {
     {"cycle with a failure fails all of it",
      {{"a", {"b"}}, {"b", {"missing", "a"}}},
      {},
-     {"a", "b"}},
+     {"a", "b"},
+     {unmet("b", "missing 0.1.0", "there is no addon of that name"),
+      unmet("a", "b 0.1.0", "b failed to load")}},
     {"missing dependency fails its dependents too",
      {{"a", {"missing"}}, {"b", {"a"}}, {"c", {"b"}}, {"d"}},
      {"d"},
-     {"a", "b", "c"}},
-    {"disabled dependency", {{"a", {"b"}}, {"b", {}, {}, "Enabled=False\n"}}, {}, {"a"}},
+     {"a", "b", "c"},
+     {unmet("a", "missing 0.1.0", "there is no addon of that name"),
+      unmet("b", "a 0.1.0", "a failed to load"), unmet("c", "b 0.1.0", "b failed to load")}},
+    {"disabled dependency",
+     {{"a", {"b"}}, {"b", {}, {}, "Enabled=False\n"}},
+     {},
+     {"a"},
+     {unmet("a", "b 0.1.0", "b is disabled")}},
     {"framework too old",
      {{"a", {"core:6.0.0"}}, {"b", {"core:5.1.11"}}, {"c", {"core", "a"}}},
      {"b"},
-     {"a", "c"}},
+     {"a", "c"},
+     {unmet("a", "core 6.0.0", "the framework is 5.1.11"),
+      unmet("c", "a 0.1.0", "a failed to load")}},
     {"dependency too old",
      {{"a", {"b:2.0.0"}}, {"b", {}, {}, "Version=1.0.0\n"}, {"c", {"b:1.0.0"}}},
      {"b", "c"},
-     {"a"}},
+     {"a"},
+     {unmet("a", "b 2.0.0", "b is 1.0.0")}},
     {"optional dependencies load first when they can",
      {{"a", {}, {"b", "missing", "off", "ondemand"}},
       {"b"},
@@ -213,7 +234,11 @@ const GraphCase graphCases[] = {
       {"ondemand", {}, {}, "OnDemand=True\n"}},
      {"b", "a"},
      {}},
-    {"optional dependency that fails", {{"a", {}, {"b"}}, {"b", {"missing"}}}, {"a"}, {"b"}},
+    {"optional dependency that fails",
+     {{"a", {}, {"b"}}, {"b", {"missing"}}},
+     {"a"},
+     {"b"},
+     {unmet("b", "missing 0.1.0", "there is no addon of that name")}},
     {"on-demand dependency is requested",
      {{"a", {"b"}},
       {"b", {"c"}, {}, "OnDemand=True\n"},
@@ -225,12 +250,13 @@ const GraphCase graphCases[] = {
      {{"a", {"b"}}, {"b", {"c"}}, {"c", {}, {}, {}, Make::Throw}, {"d"}},
      {"d"},
      {"a", "b", "c"},
-     {"Failed to create addon: c boom", "Could not load addon c"}},
+     {"Failed to create addon: c boom", "Could not load addon c",
+      unmet("b", "c 0.1.0", "c failed to load"), unmet("a", "b 0.1.0", "b failed to load")}},
     {"factory that gives nothing",
      {{"a", {"b"}}, {"b", {}, {}, {}, Make::Nothing}},
      {},
      {"a", "b"},
-     {"Could not load addon b"}},
+     {"Could not load addon b", unmet("a", "b 0.1.0", "b failed to load")}},
     {"factory that throws something else",
      {{"a", {}, {}, {}, Make::ThrowOther}},
      {},
@@ -240,7 +266,8 @@ const GraphCase graphCases[] = {
      {{"a", {}, {}, "Type=Elsewhere\n"}, {"b", {"a"}}},
      {},
      {"a", "b"},
-     {"Failed to find addon loader for: Elsewhere", "Could not load addon a"}},
+     {"Failed to find addon loader for: Elsewhere", "Could not load addon a",
+      unmet("b", "a 0.1.0", "a failed to load")}},
     {"constructor asks for an on-demand addon",
      {{"a", {}, {}, {}, Make::RequestInCreate, "x"},
       {"x", {"y"}, {}, "OnDemand=True\n"},
@@ -248,7 +275,8 @@ const GraphCase graphCases[] = {
       {"b", {"a"}}},
      {"y", "x"},
      {"a", "b"},
-     {"Failed to create addon: a " + notReentrant, "Could not load addon a"}},
+     {"Failed to create addon: a " + notReentrant, "Could not load addon a",
+      unmet("b", "a 0.1.0", "a failed to load")}},
     {"constructor reads the descriptions again",
      {{"a", {}, {}, {}, Make::LoadInCreate}, {"b"}},
      {"b"},
@@ -387,6 +415,25 @@ TEST(AddonManager, TheEnableListWinsOverTheDisableList) {
     }
 }
 
+TEST(AddonManager, AVersionThatDoesNotReadSaysWhatTheAddonCountsAs) {
+    for (const std::string version : {"1.0", "v1.0.0", "1.0.0"}) {
+        test::TempDir dir;
+        const auto file =
+            dir.write("addon/a.conf", "[Addon]\nType=StaticLibrary\nLibrary=a\nEnabled=False\n"
+                                      "Version=" +
+                                          version + "\n");
+        const test::LogCapture log("default=3");
+        AddonManager manager(dir / "addon");
+        manager.load({}, {});
+        EXPECT_EQ(log.messages(), version == "1.0.0"
+                                      ? ""
+                                      : "The Version \"" + version + "\" of addon a in " + file +
+                                            " is not MAJOR.MINOR.PATCH: the addon counts as "
+                                            "version 0.1.0.")
+            << version;
+    }
+}
+
 TEST(AddonManager, SkipsCoreAndInvalidDescriptions) {
     test::TempDir dir;
     dir.write("addon/a.conf", description({"a"}));
@@ -400,10 +447,14 @@ TEST(AddonManager, SkipsCoreAndInvalidDescriptions) {
         const char *found;
     } invalid[] = {
         {"blanks", "[Addon]\nType = StaticLibrary\nLibrary = blanks\n", "no Type and no Library"},
+        {"empty", "[Addon]\n[Addon/Dependencies]\n0=core\n", "no Type and no Library"},
         {"header", "[Addon\nType=StaticLibrary\nLibrary=header\n", "no [Addon] section"},
         {"lowercase", "[addon]\nType=StaticLibrary\nLibrary=lowercase\n", "no [Addon] section"},
         {"nolibrary", "[Addon]\nType=StaticLibrary\n", "no Library"},
         {"notype", "[Addon]\nLibrary=notype\n", "no Type"},
+        {"subsection",
+         "[addon]\nType=StaticLibrary\nLibrary=subsection\n[Addon/Dependencies]\n0=core\n",
+         "no [Addon] section"},
     };
     std::vector<std::string> expected{"Skipped the description " + dir / "addon/.conf" +
                                       ": its file name gives no addon name."};

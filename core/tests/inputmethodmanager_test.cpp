@@ -202,9 +202,12 @@ TEST_F(InputMethodManager, EntriesComeFromDescriptionFilesFirstAndThenFromEngine
     writeDescription("orphan", "Name=Orphan\nAddon=missing\n");
     writeDescription("panel", "Name=Panel\nAddon=panel\n");
     writeDescription("nameless", "Addon=engine\n");
+    writeDescription("addonless", "Name=Addonless\n");
     writeDescription("lazy", "Name=Lazy\nAddon=ondemand\n");
     test::globalHome().write(".local/share/kemro5/inputmethod/notes.txt",
                              "[InputMethod]\nName=N\n");
+    test::globalHome().write(".local/share/kemro5/inputmethod/lowercase.conf",
+                             "[inputmethod]\nName=Lower\nAddon=engine\n[InputMethod/More]\n");
     addons.add("panel", Factory([] { return new AddonInstance(); }), "Category=UI\n");
     addons.add("ondemand", listing([] {
                    std::vector<InputMethodEntry> entries;
@@ -216,6 +219,12 @@ TEST_F(InputMethodManager, EntriesComeFromDescriptionFilesFirstAndThenFromEngine
                "Enabled=False\n");
     addons.add("nothing", listing([] { return std::vector<InputMethodEntry>(); }));
     addons.add("notanengine", Factory([] { return new AddonInstance(); }));
+    addons.add("misfiled", listing([] {
+                   std::vector<InputMethodEntry> entries;
+                   entries.push_back(makeEntry("lost", "misfiled"));
+                   return entries;
+               }),
+               "Category=Module\n");
     addons.add("greedy", listing([] {
                    std::vector<InputMethodEntry> entries;
                    entries.push_back(makeEntry("mine", "greedy"));
@@ -238,15 +247,38 @@ TEST_F(InputMethodManager, EntriesComeFromDescriptionFilesFirstAndThenFromEngine
     EXPECT_EQ(manager.entry("pinyin")->icon(), "py");
     EXPECT_EQ(manager.entry("theirs"), nullptr);
 
+    // Each file and entry that is left out says why; an engine counts only what it offers.
+    const auto skipped = [](const std::string &name, const std::string &why) {
+        return "Skipped the input method description " +
+               test::globalHome() / (".local/share/kemro5/inputmethod/" + name + ".conf") + ": " +
+               why + ".";
+    };
+    const auto needs = "an input method needs Name and Addon, and it has ";
+    const auto dropped = [](const std::string &name, const std::string &why) {
+        return "Dropped the input method \"" + name + "\" that addon greedy lists: " + why + ".";
+    };
     const auto lines = stringutils::split(messages(true), "\n");
-    EXPECT_THAT(lines, UnorderedElementsAre(
-                           "Found 2 input method(s) in addon keyboard",
-                           "Found 2 input method(s) in addon engine",
-                           "Found 0 input method(s) in addon nothing",
-                           "Found 5 input method(s) in addon greedy",
-                           "Failed to load input method addon: disabled",
-                           "Input method addon notanengine is not an input method engine",
-                           "No valid input method group in configuration. Building a default one"));
+    EXPECT_THAT(
+        lines,
+        UnorderedElementsAre(
+            skipped("addonless", needs + std::string("no Addon")),
+            skipped("lowercase", needs + std::string("no [InputMethod] section")),
+            skipped("nameless", needs + std::string("no Name")),
+            skipped("orphan", "its Addon missing names no addon that has a valid description and "
+                              "did not fail to load"),
+            skipped("panel", "its Addon panel has Category UI, and only an addon of Category "
+                             "InputMethod provides input methods"),
+            "Addon misfiled is an input method engine, but its Category is Module: none of its "
+            "input methods is offered, as only an addon of Category InputMethod provides them.",
+            "Found 2 input method(s) in addon keyboard", "Found 2 input method(s) in addon engine",
+            "Found 0 input method(s) in addon nothing",
+            dropped("theirs", "it names the addon \"engine\", and an engine lists only its own"),
+            dropped("", "it has no unique name"), dropped("unnamed", "it has no name"),
+            dropped("pinyin", "addon engine offers an input method of that name first"),
+            "Found 1 input method(s) in addon greedy",
+            "Failed to load input method addon: disabled",
+            "Input method addon notanengine is not an input method engine",
+            "No valid input method group in configuration. Building a default one"));
 
     int visited = 0;
     EXPECT_FALSE(manager.foreachEntries([&](const InputMethodEntry &) { return ++visited < 2; }));

@@ -15,6 +15,7 @@
 #include <kemro/testing/hostinstance.h>
 #include <kemro/testing/logcapture.h>
 #include <kemro/testing/matchers.h>
+#include <kemro/utils/stringutils.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -416,19 +417,26 @@ struct BrokenFactory final : AddonFactory {
 };
 
 class EnginelessInputMethod : public InstanceTest,
-                              public testing::WithParamInterface<EnginelessCase> {};
+                              public testing::WithParamInterface<EnginelessCase> {
+protected:
+    /// The addon "broken" and its input method broken-im, in a group of these items.
+    void install(const std::vector<std::string> &items) {
+        const auto &c = GetParam();
+        addAddon<BrokenFactory>(
+            "broken", std::string("[Addon]\nType=StaticLibrary\nLibrary=broken\n") + c.description,
+            c.throws);
+        if (c.cycle) {
+            data_.write("addon/partner.conf", "[Addon]\nType=StaticLibrary\nLibrary=partner\n"
+                                              "Category=Module\n[Addon/Dependencies]\n0=broken\n");
+        }
+        data_.write("inputmethod/broken-im.conf", "[InputMethod]\nName=Broken\nAddon=broken\n");
+        home_.write("profile", test::groupProfile({"Test"}, items));
+    }
+};
 
 TEST_P(EnginelessInputMethod, SaysWhyAtTheSwitch) {
     const auto &c = GetParam();
-    addAddon<BrokenFactory>(
-        "broken", std::string("[Addon]\nType=StaticLibrary\nLibrary=broken\n") + c.description,
-        c.throws);
-    if (c.cycle) {
-        data_.write("addon/partner.conf", "[Addon]\nType=StaticLibrary\nLibrary=partner\n"
-                                          "Category=Module\n[Addon/Dependencies]\n0=broken\n");
-    }
-    data_.write("inputmethod/broken-im.conf", "[InputMethod]\nName=Broken\nAddon=broken\n");
-    home_.write("profile", test::groupProfile({"Test"}, {"keyboard-us", "broken-im"}));
+    install({"keyboard-us", "broken-im"});
     start();
     const test::LogCapture log("default=3");
     instance_->setCurrentInputMethod(ic_, "broken-im", true);
@@ -442,6 +450,27 @@ TEST_P(EnginelessInputMethod, SaysWhyAtTheSwitch) {
     ic_->focusOut();
     ic_->focusIn();
     EXPECT_EQ(log.messages(), said);
+}
+
+// A context that starts on such an input method says so too, once for each context.
+TEST_P(EnginelessInputMethod, SaysWhyWhenAContextFirstGetsIt) {
+    const auto &c = GetParam();
+    install({"broken-im", "keyboard-us"});
+    const test::LogCapture log("default=3");
+    start();
+    EXPECT_EQ(instance_->inputMethod(ic_), "broken-im");
+    const auto line =
+        "Input method broken-im has no engine: its addon broken " + std::string(c.why) + ".";
+    const auto times = [&log, &line] {
+        const auto lines = stringutils::split(log.messages(), "\n");
+        return std::ranges::count(lines, line);
+    };
+    EXPECT_EQ(times(), 1) << log.messages();
+    ic_->focusOut();
+    ic_->focusIn();
+    EXPECT_EQ(times(), 1);
+    newContext("other")->focusIn();
+    EXPECT_EQ(times(), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(

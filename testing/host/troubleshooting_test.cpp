@@ -160,6 +160,9 @@ public:
         copy(KEMRO_EXAMPLES "/engine/example-table.conf", "data/inputmethod/example-table.conf");
         copy(KEMRO_EXAMPLES "/config/profile", "config/profile");
         addon(exampleTable);
+        values["lib"] = path("lib");
+        values["data"] = path("data");
+        values["home"] = path("home/.local/share/kemro5");
     }
 
     /// The description of the example engine, replaced.
@@ -168,6 +171,10 @@ public:
         return dir_.write(name, text);
     }
     void remove(const std::string &name) const { std::filesystem::remove(dir_ / name); }
+    void move(const std::string &from, const std::string &to) const {
+        std::filesystem::create_directories(std::filesystem::path(dir_ / to).parent_path());
+        std::filesystem::rename(dir_ / from, dir_ / to);
+    }
     /// A built plug-in, as <name>.so in the addon directory; its path.
     std::string plugin(const std::string &name, const char *built) const {
         copy(built, "lib/" + name + ".so");
@@ -180,14 +187,15 @@ public:
         const auto scriptFile = write("script.txt", script);
         const auto errors = dir_ / "errors.txt";
         const int output = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        test::Program host{{"sh", "-c",
-                            "script=$1; shift; exec \"$@\" < \"$script\" 2>&1 >/dev/null", "sh",
-                            scriptFile, KEMRO_HOST},
-                           {"HOME=" + path("home"), "KEMRO_CONFIG_HOME=" + path("config"),
-                            "KEMRO_DATA_DIRS=" + path("data"), "KEMRO_ADDON_DIRS=" + path("lib"),
-                            "SKIP_KEMRO_PATH=1", "KEMRO_DATA_HOME=", "XDG_CONFIG_HOME=",
-                            "XDG_DATA_HOME=", "LANG=C", "LC_ALL=", "LC_MESSAGES="},
-                           output};
+        // Through env: a shell takes the last of two entries of a name, which is this process's.
+        test::Program host{
+            {"sh", "-c", "script=$1; shift; exec \"$@\" < \"$script\" 2>&1 >/dev/null", "sh",
+             scriptFile, "env", "HOME=" + path("home"), "KEMRO_CONFIG_HOME=" + path("config"),
+             "KEMRO_DATA_DIRS=" + path("data"), "KEMRO_ADDON_DIRS=" + path("lib"),
+             "SKIP_KEMRO_PATH=1", "KEMRO_DATA_HOME=", "XDG_CONFIG_HOME=", "XDG_DATA_HOME=",
+             "LANG=C", "LC_ALL=", "LC_MESSAGES=", KEMRO_HOST},
+            {},
+            output};
         host.words.insert(host.words.end(), arguments.begin(), arguments.end());
         const int status = test::runProgram(host);
         close(output);
@@ -227,6 +235,20 @@ void dependOnEachOther(Trial &trial) {
 
 void switchToTheExample(Trial &trial) { trial.script += "switch example-table\n"; }
 
+void dependOnWhatIsMissing(Trial &trial) {
+    trial.addon(exampleWith("[Addon/Dependencies]\n0=core:5.1.0\n1=nosuch\n"));
+    trial.values["dependency"] = "nosuch";
+    trial.values["version"] = "0.1.0";
+}
+
+/// The example engine's description and its input method's, as a mistake leaves them.
+void withCategory(Trial &trial, const std::string &category, const std::string &more = {}) {
+    trial.addon("[Addon]\nType=SharedLibrary\nLibrary=exampletable\nCategory=" + category + "\n" +
+                more);
+    trial.values["category"] = category;
+    trial.values["path"] = trial.path("data/inputmethod/example-table.conf");
+}
+
 void withoutLibrary(Trial &trial) {
     trial.addon("[Addon]\nType=SharedLibrary\nLibrary=missing\nCategory=InputMethod\n");
     trial.values["Library"] = "missing";
@@ -251,6 +273,23 @@ const std::map<std::string, std::function<void(Trial &)>> &cases() {
              t.addon("[Addon\nType=SharedLibrary\nLibrary=exampletable\n");
              t.values["path"] = t.path("data/addon/exampletable.conf");
          }},
+        {"`[addon]` above an `[Addon/Dependencies]` subsection, which makes an `[Addon]` section "
+         "that holds no key",
+         [](Trial &t) {
+             t.addon("[addon]\nType=SharedLibrary\nLibrary=exampletable\n"
+                     "[Addon/Dependencies]\n0=core:5.1.0\n");
+             t.values["path"] = t.path("data/addon/exampletable.conf");
+         }},
+        {"a `Version` that is not MAJOR.MINOR.PATCH (`1.0`, `v1.0.0`)",
+         [](Trial &t) {
+             t.addon(exampleWith("Version=1.0\n"));
+             t.values["version"] = "1.0";
+             t.values["path"] = t.path("data/addon/exampletable.conf");
+         }},
+        {"an engine whose `Category` is not InputMethod (`Frontend`, `Module`, …)",
+         [](Trial &t) { withCategory(t, "Module"); }},
+        {"`Category=UI` for an addon that is not a user interface",
+         [](Trial &t) { withCategory(t, "UI", "UIPriority=1\n"); }},
         {"the file not named `*.conf`",
          [](Trial &t) {
              t.remove("data/addon/exampletable.conf");
@@ -265,7 +304,35 @@ const std::map<std::string, std::function<void(Trial &)>> &cases() {
         {"a boolean written other than \"True\"/\"False\"",
          [](Trial &t) {
              t.addon(exampleWith("Enabled=false\n"));
-             t.unmentioned = "exampletable";
+             t.values["path"] = t.path("data/addon/exampletable.conf");
+             t.values["text"] = "false";
+         }},
+        {"a value that its option does not take: out of range, not a number, a blank after \"=\", "
+         "a \"#\" comment after the value (here an engine's `PageSize=12`)",
+         [](Trial &t) {
+             t.values["path"] = t.write("config/conf/exampletable.conf", "PageSize=12\n");
+             t.values["option"] = "PageSize";
+             t.values["text"] = "12";
+             t.values["default"] = "5";
+         }},
+        {"`KEMRO_DATA_DIRS` or `KEMRO_ADDON_DIRS` one level too high (`share` for `share/kemro5`, "
+         "`lib` for `lib/kemro5`): nothing is found, and nothing fails",
+         [](Trial &t) {
+             t.move("data/addon", "data/kemro5/addon");
+             t.move("data/inputmethod", "data/kemro5/inputmethod");
+             t.move("lib/exampletable.so", "lib/kemro5/exampletable.so");
+         }},
+        {"a stale description of the same name in an earlier data directory (the user's, say)",
+         [](Trial &t) {
+             t.values["stale"] = t.write("home/.local/share/kemro5/addon/exampletable.conf",
+                                         "[Addon]\nType=SharedLibrary\nLibrary=oldtable\n");
+             t.values["path"] = t.path("data/addon/exampletable.conf");
+         }},
+        {"the same for an input method file",
+         [](Trial &t) {
+             t.values["stale"] = t.write("home/.local/share/kemro5/inputmethod/example-table.conf",
+                                         "[InputMethod]\nName=Old table\nAddon=oldtable\n");
+             t.values["path"] = t.path("data/inputmethod/example-table.conf");
          }},
         {"`Enabled=False` (or `--disable=<name>`)",
          [](Trial &t) {
@@ -297,13 +364,23 @@ const std::map<std::string, std::function<void(Trial &)>> &cases() {
         {"any of the five above", withoutLibrary},
         {"a dependency that is missing, disabled, failed or too old, or \"core:<version>\" above "
          "the framework's",
-         [](Trial &t) { t.addon(exampleWith("[Addon/Dependencies]\n0=core:5.1.0\n1=nosuch\n")); }},
+         dependOnWhatIsMissing},
+        {"the same, with every dependency listed", dependOnWhatIsMissing},
         {"a dependency cycle (A needs B, B needs A)", dependOnEachOther},
         {"an input method file whose `Addon` is no InputMethod addon that could load",
          [](Trial &t) {
-             t.write("data/inputmethod/example-table.conf",
-                     "[InputMethod]\nName=Example table\nAddon=nosuch\n");
-             t.unmentioned = "nosuch";
+             t.values["path"] = t.write("data/inputmethod/example-table.conf",
+                                        "[InputMethod]\nName=Example table\nAddon=nosuch\n");
+             t.values["addon"] = "nosuch";
+         }},
+        {"a `listInputMethods()` entry whose addon (the fourth argument of `InputMethodEntry`) is "
+         "not the engine's own unique name",
+         [](Trial &t) {
+             t.plugin("lister", KEMRO_LISTER_ADDON);
+             t.write("data/addon/lister.conf", "[Addon]\nType=SharedLibrary\nLibrary=lister\n");
+             t.values["name"] = "lister";
+             t.values["im"] = "borrowed";
+             t.values["other"] = "exampletable";
          }},
         {"an engine that did not load when the input methods were collected: disabled, or "
          "waiting on a dependency",
@@ -318,6 +395,14 @@ const std::map<std::string, std::function<void(Trial &)>> &cases() {
              dependOnEachOther(t);
              switchToTheExample(t);
          }},
+        {"a context that starts on an input method whose engine is disabled (the first item of "
+         "its group)",
+         [](Trial &t) {
+             t.addon(exampleWith("Enabled=False\n"));
+             t.write("config/profile", "[Groups/0]\nName=Example\nDefault Layout=us\n"
+                                       "[Groups/0/Items/0]\nName=example-table\n"
+                                       "[Groups/0/Items/1]\nName=keyboard-us\n");
+         }},
         {"a profile item naming an unknown input method",
          [](Trial &t) {
              t.write("config/profile", "[Groups/0]\nName=Example\nDefault Layout=us\n"
@@ -328,8 +413,8 @@ const std::map<std::string, std::function<void(Trial &)>> &cases() {
         {"a mistake in an input method file (a broken `[InputMethod]` header, `Addon = …`, no "
          "`Name`)",
          [](Trial &t) {
-             t.write("data/inputmethod/example-table.conf",
-                     "[InputMethod\nName=Example table\nAddon=exampletable\n");
+             t.values["path"] = t.write("data/inputmethod/example-table.conf",
+                                        "[InputMethod\nName=Example table\nAddon=exampletable\n");
              switchToTheExample(t);
          }},
         {"\"switch NAME\" for a name that no input method has",

@@ -91,6 +91,8 @@ public:
     bool triggeredOnce = false;
     std::size_t groupCursor = 0;
     std::string lastActivated;
+    /// The input method whose missing engine the log named last for this context.
+    std::string toldWithoutEngine;
     bool lastSwitchAltTrigger = false;
     /// Kept by `InstancePrivate::resolve`.
     ResolvedInputMethod resolved;

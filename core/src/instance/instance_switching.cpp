@@ -346,8 +346,13 @@ void InstancePrivate::activateInputMethod(InputContextEvent &event) {
     }
     auto *engine = inputMethodEngine(ic);
     if (!engine) {
-        // Said once, at the switch, rather than at every focus change of the fields after it.
-        if (event.type() == EventType::InputContextSwitchInputMethod) {
+        // Said at a switch and when the context first gets the input method, rather than at
+        // every focus change of the fields after it.
+        const bool firstTime = state && state->toldWithoutEngine != name;
+        if (event.type() == EventType::InputContextSwitchInputMethod || firstTime) {
+            if (state) {
+                state->toldWithoutEngine = name;
+            }
             const auto &addon = entry->addon();
             KEMRO_LOG(Warn) << "Input method " << name << " has no engine: its addon " << addon
                             << " " << whyNoEngine(addonManager, addon) << ".";

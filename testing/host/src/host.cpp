@@ -37,6 +37,7 @@ constexpr const char *programName = "kemro5-host";
 // A display of its own, so that the host's group never scores as a real display connection.
 constexpr const char *display = "kemro5-host:";
 constexpr std::string_view endOfScript = "\n";
+constexpr const char *noSuchInputMethod = ": no input method of that name";
 
 std::string keyLine(const Key &key, bool isRelease) {
     return std::string("forward ") + (isRelease ? "release " : "press ") + key.toString();
@@ -174,9 +175,26 @@ private:
     void switchTo(HostInputContext &ic, const std::string &name) {
         instance_.setCurrentInputMethod(&ic, name, true);
         if (instance_.inputMethod(&ic) != name) {
-            err_ << "kemro5-host: cannot switch to " << name << whySwitchFailed(name) << '\n'
-                 << std::flush;
+            const auto why = whySwitchFailed(name);
+            err_ << "kemro5-host: cannot switch to " << name << why << '\n';
+            if (why == noSuchInputMethod) {
+                err_ << "kemro5-host: looked for " << name << " in the lists of the engines and in "
+                     << "inputmethod/" << name
+                     << ".conf of the data directories: " << dataDirectories() << '\n';
+            }
+            err_ << std::flush;
         }
+    }
+
+    /// In search order, as the descriptions are looked for.
+    static std::string dataDirectories() {
+        std::string directories;
+        StandardPath::global().scanDirectories(
+            StandardPath::Type::PkgData, [&directories](const std::string &directory, bool) {
+                directories.append(directories.empty() ? "" : ", ").append(directory);
+                return true;
+            });
+        return directories;
     }
 
     /// What kept the input method from being chosen.
@@ -205,7 +223,7 @@ private:
             !instance_.addonManager().addonInfo(addon->value())) {
             return ": its engine " + addon->value() + " did not load";
         }
-        return ": no input method of that name";
+        return noSuchInputMethod;
     }
 
     void wait(const std::string &line, const std::string &argument) {

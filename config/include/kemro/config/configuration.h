@@ -46,8 +46,9 @@ public:
     virtual const char *typeName() const = 0;
 
     /// Reads each option from the child of its name. An option whose text its type refuses or
-    /// whose value its constraint rejects returns to its default, not to its previous value; so
-    /// does one that is absent, unless the load is `partial`. What each type accepts is in
+    /// whose value its constraint rejects returns to its default, not to its previous value, and
+    /// says so in the log (Info), with the file that a `ConfigFileScope` names; so does one that
+    /// is absent, unless the load is `partial`, but silently. What each type accepts is in
     /// marshall.h. Some take any text: an int reads "3x" as 3, and a key option stores text that
     /// names no key as the empty key, which matches nothing, so check it with `Key::isValid`.
     void load(const RawConfig &config, bool partial = false);
@@ -74,6 +75,25 @@ private:
     void dumpDescriptionImpl(RawConfig &root, const std::vector<std::string> &parentPaths) const;
 
     std::unique_ptr<ConfigurationPrivate> d_;
+};
+
+/// Names, while it lives, the file that the trees loaded on this thread were read from, so that
+/// the log line of a value that falls back to its default says where the value stands. The
+/// innermost scope counts.
+class KEMRO_EXPORT ConfigFileScope {
+public:
+    explicit ConfigFileScope(std::string path);
+    ~ConfigFileScope();
+
+    ConfigFileScope(const ConfigFileScope &) = delete;
+    ConfigFileScope &operator=(const ConfigFileScope &) = delete;
+
+    /// The file of the innermost scope on this thread; null outside of every scope.
+    static const std::string *current();
+
+private:
+    std::string path_;
+    const ConfigFileScope *outer_;
 };
 
 } // namespace kemro
