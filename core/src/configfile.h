@@ -23,4 +23,8 @@ RawConfig readConfigFile(StandardPath::Type type, const std::string &path);
 /// as above when it cannot be read.
 RawConfig readConfigFile(StandardPathFile file);
 
+/// The text of the file that `openConfigFile` opened; empty for an invalid file. Throws as above
+/// when it cannot be read.
+std::string readConfigText(StandardPathFile file);
+
 } // namespace kemro

@@ -6,7 +6,8 @@
 
 #include "inputmethodmanagerprivate.h"
 
-#include <kemro/config/iniparser.h>
+#include <kemro/utils/fs.h>
+#include <kemro/utils/standardpath.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -17,10 +18,26 @@ namespace kemro {
 
 namespace {
 
+bool writeAll(int fd, std::string_view text) {
+    while (!text.empty()) {
+        const auto count = fs::safeWrite(fd, text.data(), text.size());
+        if (count <= 0) {
+            return false;
+        }
+        text.remove_prefix(static_cast<std::size_t>(count));
+    }
+    return true;
+}
+
+template <typename Profile>
 bool saveProfile(const Profile &profile) {
     // Kept until the error is reported, as freeing it could change errno.
-    const auto tree = profileTree(profile);
-    if (!safeSaveAsIni(tree, "profile")) {
+    const auto text = profileText(profile);
+    if (!text) {
+        errno = EINVAL;
+    }
+    if (!text || !StandardPath::global().safeSave(StandardPath::Type::PkgConfig, "profile",
+                                                  [&](int fd) { return writeAll(fd, *text); })) {
         KEMRO_LOG(Error) << "Could not save the input method profile: " << std::strerror(errno);
         return false;
     }
@@ -68,7 +85,7 @@ bool InputMethodManager::save() {
     }
     if (d_->storedProfile) {
         auto profile = d_->profileToSave(current);
-        if (!saveProfile(profile.profile)) {
+        if (!saveProfile(profile)) {
             return false;
         }
         d_->storedProfile = std::move(profile);
