@@ -64,16 +64,19 @@ std::string addItemsAfterGap(ProfileGroup &group, const RawConfig &node,
 }
 
 /// Reads the names of the group order after a gap into `order`, which holds those before it, and
-/// gives the path of the first, "" when there is none.
+/// gives the path of the first, "" when there is none. A name that is empty names no group; a key
+/// below it may have made it.
 std::string addOrderAfterGap(std::vector<std::string> &order, const RawConfig &tree) {
     const auto nodes = listedChildren(tree.get("GroupOrder").get());
-    auto next = nodes.begin() + static_cast<std::ptrdiff_t>(order.size());
-    if (next == nodes.end()) {
-        return {};
-    }
-    auto first = "GroupOrder/" + std::to_string(next->first);
-    for (; next != nodes.end(); ++next) {
-        order.push_back(next->second->value());
+    std::string first;
+    for (auto next = nodes.begin() + static_cast<std::ptrdiff_t>(order.size()); next < nodes.end();
+         ++next) {
+        if (const auto &name = next->second->value(); !name.empty()) {
+            if (first.empty()) {
+                first = "GroupOrder/" + std::to_string(next->first);
+            }
+            order.push_back(name);
+        }
     }
     return first;
 }

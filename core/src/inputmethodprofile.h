@@ -71,6 +71,8 @@ struct Kept {
     std::vector<KeptLine> lines;
     /// Written after the part's own sections.
     std::vector<KeptSection> sections;
+    /// A value that a line gave the part's own node, as read.
+    std::optional<std::string> value;
 
     bool operator==(const Kept &) const = default;
 };

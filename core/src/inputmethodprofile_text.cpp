@@ -97,7 +97,9 @@ std::pair<std::array<std::string_view, N>, std::size_t> segments(std::string_vie
 
 /// The part whose section has the path, and the rest of the path below it.
 std::pair<Part, std::string_view> sectionPart(std::string_view path) {
-    const auto [segment, count] = segments<4>(path);
+    const auto split = segments<4>(path);
+    const auto &segment = split.first;
+    const auto count = split.second;
     if (count == 1 && segment[0] == "GroupOrder") {
         return {{Part::Order}, {}};
     }
@@ -228,7 +230,11 @@ private:
         const bool taken = part.kind != Part::None && unescaped &&
                            (!layoutKey || !layoutKey->isList || unescaped->empty());
         if (!taken) {
-            lines_.push_back({.text = text, .kind = Line::Kept});
+            if (unescaped && moveToItsPart(path, value)) {
+                lines_.push_back({.text = text, .kind = Line::Taken});
+            } else {
+                lines_.push_back({.text = text, .kind = Line::Kept});
+            }
             return;
         }
         // A key of the section's own part is the last segment of its path, which `key` is.
@@ -242,6 +248,24 @@ private:
                 above.kind = Line::Taken;
             }
         }
+    }
+
+    /// A line of another section that reaches a group or an item makes the reader list it; kept
+    /// there, it would list another one each time the save numbers that part anew. So it goes to
+    /// the part, below which it is written.
+    bool moveToItsPart(std::string_view path, std::string_view value) {
+        const auto [part, below] = sectionPart(path);
+        if ((part.kind != Part::Group && part.kind != Part::Item) || part == part_ ||
+            part == owner_) {
+            return false;
+        }
+        auto &kept = *keptOf(part);
+        if (below.empty()) {
+            kept.value = std::string(value);
+        } else {
+            kept.lines.push_back({{}, std::string(below.substr(1)) + "=" += value});
+        }
+        return true;
     }
 
     void startSection(std::string_view header, std::string_view path) {
@@ -395,6 +419,13 @@ public:
         text_.append(key.key).append("=").append(stringutils::escapeForValue(value)).append("\n");
     }
 
+    /// The key line of a value that a part's own node held, as read.
+    void value(const std::optional<std::string> &value, std::string_view path) {
+        if (value) {
+            text_.append(path).append("=").append(*value).append("\n");
+        }
+    }
+
     /// Starts a section; an empty header starts the top of the file.
     void start(std::string_view header, const std::vector<KeptLine> &kept) {
         start_ = text_.size();
@@ -490,6 +521,9 @@ void writeGroup(Writer &writer, const ProfileGroup &group, const std::string &pa
             writer.key(key, "");
         }
     }
+    for (std::size_t i = 0; i < group.items.size(); ++i) {
+        writer.value(group.items[i].kept.value, "Items/" + std::to_string(i));
+    }
     writer.end(true);
     for (std::size_t i = 0; i < group.items.size(); ++i) {
         writeItem(writer, group.items[i], path + "/Items/" + std::to_string(i));
@@ -508,6 +542,9 @@ std::optional<std::string> writeProfile(const Profile &profile, const Kept &top,
         if (empty.at(key.value)) {
             writer.key(key, "");
         }
+    }
+    for (std::size_t g = 0; g < profile.groups.size(); ++g) {
+        writer.value(profile.groups[g].kept.value, "Groups/" + std::to_string(g));
     }
     writer.end(false);
     writer.sections(top.sections, "");

@@ -415,6 +415,22 @@ TEST(InputMethodProfile, KeepsWhatTheUserWroteWhateverItsShape) {
          "# Default Input Method\nDefaultIM=keyboard-us\n\n"
          "[Groups/0/Items/0]\n# Name\nName=keyboard-us\n# Layout\nLayout=\n\n"
          "[Notes]\nKeep=me\n\n[GroupOrder]\n0=A\n\n"},
+        {"keys of other sections that reach a group or an item",
+         "[Groups/0]\nName=A\nDefault Layout=us\n[Groups/0/Items/0]\nName=keyboard-us\n"
+         "[Groups/2]\nName=C\nDefault Layout=us\n[Groups/2/Items/0]\nName=pinyin\n"
+         "[Groups]\n2/Note=c\n2/Items/0=d\n",
+         [](ProfileGroups &read) {
+             read.groups.at("A").inputMethodList().emplace_back("keyboard-de");
+         },
+         "A[us]:keyboard-us,keyboard-de,(keyboard-us) C[us]:pinyin,() | A C", "Groups/2",
+         "[Groups/0]\n# Group Name\nName=A\n# Layout\nDefault Layout=us\n"
+         "# Default Input Method\nDefaultIM=keyboard-us\n\n"
+         "[Groups/0/Items/0]\n# Name\nName=keyboard-us\n# Layout\nLayout=\n\n"
+         "[Groups/0/Items/1]\n# Name\nName=keyboard-de\n# Layout\nLayout=\n\n"
+         "[Groups/1]\n# Group Name\nName=C\n# Layout\nDefault Layout=us\n"
+         "# Default Input Method\nDefaultIM=\nItems/0=d\nNote=c\n\n"
+         "[Groups/1/Items/0]\n# Name\nName=pinyin\n# Layout\nLayout=\n\n"
+         "[GroupOrder]\n0=A\n1=C\n\n"},
     };
     for (const auto &[name, text, change, saved, gapAt, written] : cases) {
         const test::LogCapture capture;
