@@ -60,8 +60,12 @@ void InputMethodManager::load(const BuildGroupCallback &buildDefaultGroup) {
 }
 
 void InputMethodManager::reset(const BuildGroupCallback &buildDefaultGroup) {
-    // The user asked for the default list in place of the profile.
-    d_->storedProfile.reset();
+    // The user asked for the default list in place of the profile's groups; what the file holds
+    // besides them stays.
+    if (d_->storedProfile) {
+        d_->storedProfile = outsideGroups(*d_->storedProfile);
+        d_->savedProfile = {};
+    }
     emit<CurrentGroupAboutToChange>(d_->currentName());
     d_->buildDefaultGroup(buildDefaultGroup);
     ++d_->generation;

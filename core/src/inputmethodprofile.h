@@ -180,6 +180,10 @@ StoredProfile keepUnusable(const StoredProfile &stored, const Profile &current,
                            const std::function<bool(const std::string &group)> &wasRead,
                            const std::function<bool(const std::string &inputMethod)> &isUnusable);
 
+/// What `stored` holds besides its groups and their order, for a save that replaces them: the
+/// sections that followed a group follow the top of the file.
+StoredProfile outsideGroups(const StoredProfile &stored);
+
 /// The profile of the groups, each written once in the order given, and of the group order.
 Profile profileFromGroups(const InputMethodGroupMap &groups, const std::vector<std::string> &order);
 

@@ -223,4 +223,14 @@ StoredProfile keepUnusable(const StoredProfile &stored, const Profile &current,
     return merged;
 }
 
+StoredProfile outsideGroups(const StoredProfile &stored) {
+    StoredProfile outside;
+    outside.top = stored.top;
+    outside.order = stored.order;
+    for (const auto &group : stored.profile.groups) {
+        append(outside.top.sections, group.following);
+    }
+    return outside;
+}
+
 } // namespace kemro

@@ -597,7 +597,8 @@ TEST_F(InputMethodManager, ABuilderThatLeavesNoGroupOrNoOrderStillLeavesACurrent
 }
 
 TEST_F(InputMethodManager, ResetBuildsAfreshWithoutTheOldOrder) {
-    writeProfile(profileOf("AB", "AB") + "[Groups/0]\nDefault Layout=de\n");
+    writeProfile("# Mine\n" + profileOf("AB", "AB") + "[Groups/0]\nDefault Layout=de\n" +
+                 "[Notes]\nKeep=1\n");
     auto &manager = load();
     takeLog();
     std::string layoutSeen;
@@ -614,6 +615,9 @@ TEST_F(InputMethodManager, ResetBuildsAfreshWithoutTheOldOrder) {
     EXPECT_THAT(manager.groups(), ElementsAre("Default"));
     EXPECT_EQ(takeLog(), "About(X) Changed(Default)");
     EXPECT_NE(manager.entry("keyboard-us"), nullptr);
+    // What the file held besides its groups stays.
+    ASSERT_TRUE(manager.save());
+    EXPECT_THAT(savedProfile(), testing::StartsWith("# Mine\n\n[Notes]\nKeep=1\n\n[Groups/0]\n"));
 }
 
 TEST_F(InputMethodManager, HasNoCurrentGroupBeforeLoad) {
