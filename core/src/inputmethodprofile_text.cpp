@@ -221,7 +221,9 @@ private:
     }
 
     void readKeyLine(std::string_view text, std::string_view key, std::string_view value) {
-        const auto path = path_.empty() ? std::string(key) : std::string(path_) + "/" += key;
+        // One buffer for every line's path.
+        keyPath_.assign(path_).append(path_.empty() ? "" : "/").append(key);
+        const std::string_view path = keyPath_;
         const auto [part, partKey] = keyPart(path);
         const auto *layout = layoutOf(part.kind);
         const auto *layoutKey = layout ? findKey(*layout, partKey) : nullptr;
@@ -393,6 +395,7 @@ private:
     std::vector<std::size_t> groupNumbers_;
     std::vector<std::vector<std::size_t>> itemNumbers_;
     std::vector<Line> lines_;
+    std::string keyPath_;
     std::string_view header_;
     std::string_view path_;
     bool inSection_ = false;
