@@ -76,8 +76,7 @@ std::string readConfigText(StandardPathFile file) {
         text.resize(size + chunk);
         const auto count = fs::safeRead(file.fd(), text.data() + size, chunk);
         if (count < 0) {
-            throw std::runtime_error("Could not read " + file.path() + ": " +
-                                     std::strerror(errno));
+            throw std::runtime_error("Could not read " + file.path() + ": " + std::strerror(errno));
         }
         text.resize(size + static_cast<std::size_t>(count));
         if (count == 0) {

@@ -29,8 +29,9 @@ bool writeAll(int fd, std::string_view text) {
     return true;
 }
 
-template <typename Profile>
-bool saveProfile(const Profile &profile) {
+/// Saves a `Profile` or a `StoredProfile`.
+template <typename Saved>
+bool saveProfile(const Saved &profile) {
     // Kept until the error is reported, as freeing it could change errno.
     const auto text = profileText(profile);
     if (!text) {

@@ -200,10 +200,11 @@ ProfileGroups groupsFromProfile(const StoredProfile &profile,
         group.setDefaultInputMethod(stored.defaultInputMethod);
     }
     const auto &order = profile.profile.groupOrder;
-    result.order = profile.orderRead == 0
-                       ? std::move(namesSeen)
-                       : std::vector(order.begin(),
-                                     order.begin() + static_cast<std::ptrdiff_t>(profile.orderRead));
+    result.order =
+        profile.orderRead == 0
+            ? std::move(namesSeen)
+            : std::vector(order.begin(),
+                          order.begin() + static_cast<std::ptrdiff_t>(profile.orderRead));
     return result;
 }
 

@@ -125,6 +125,9 @@ mergeGroup(const GroupCopies &stored, const ProfileGroup &current, const Profile
     for (const auto *copy : stored.all) {
         append(merged.kept.lines, copy->kept.lines);
         append(merged.kept.sections, copy->kept.sections);
+        if (!merged.kept.value) {
+            merged.kept.value = copy->kept.value;
+        }
     }
     merged.following = stored.all.front()->following;
     return {std::move(merged), itemsRead};

@@ -273,7 +273,6 @@ private:
     void startSection(std::string_view header, std::string_view path) {
         header_ = header;
         path_ = path;
-        inSection_ = true;
         std::tie(part_, below_) = sectionPart(path);
         if (!below_.empty()) {
             owner_ = part_;
@@ -326,13 +325,11 @@ private:
 
     void endSection() {
         auto kept = keptLines();
-        const bool hadLines = std::ranges::any_of(
-            lines_, [](const Line &line) { return line.kind != Line::Blank; });
+        const bool hadLines =
+            std::ranges::any_of(lines_, [](const Line &line) { return line.kind != Line::Blank; });
         lines_.clear();
-        if (part_.kind != Part::None || !inSection_) {
-            if (auto *target = keptOf(inSection_ ? part_ : Part{Part::Top})) {
-                std::ranges::move(kept, std::back_inserter(target->lines));
-            }
+        if (part_.kind != Part::None) {
+            std::ranges::move(kept, std::back_inserter(keptOf(part_)->lines));
             return;
         }
         // A section whose every line the reader takes is written as those lines' parts.
@@ -398,8 +395,7 @@ private:
     std::string keyPath_;
     std::string_view header_;
     std::string_view path_;
-    bool inSection_ = false;
-    /// The part of the section, or none.
+    /// The part of the section, or none; the text before the first header is the top's.
     Part part_{Part::Top};
     /// For a section below a part that is not a part itself, that part and the rest of the path.
     Part owner_;

@@ -331,7 +331,8 @@ TEST_F(InputMethodManager, SectionsAfterAGapAreNotOfferedButSavedAfterTheOthers)
     const auto warning = [&](const std::string &section) {
         return "Section " + section + " of " + path +
                " follows a gap in the numbering and is not read, nor is any other section after "
-               "a gap. Kept, and numbered on from the others by the next save that writes the file, "
+               "a gap. Kept, and numbered on from the others by the next save that writes the "
+               "file, "
                "so that the run after reads them.";
     };
     writeProfile("[Groups/0]\nName=A\nDefault Layout=us\n[Groups/0/Items/0]\nName=keyboard-us\n"

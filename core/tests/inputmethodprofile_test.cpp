@@ -159,7 +159,8 @@ TEST(InputMethodProfile, DropsWhatIsNotUsable) {
          "[Groups/1]\nName=A\nDefault Layout=de\nDefaultIM=pinyin\n"
          "[Groups/1/Items/0]\nName=pinyin\n",
          "A[de]:keyboard-us/,pinyin/,(pinyin) A[de]:keyboard-us/,pinyin/,(pinyin) ", ""},
-        {"a gap ends a list", "[Groups/1]\nName=A\nDefault Layout=us\n", "", gapWarning("Groups/1")},
+        {"a gap ends a list", "[Groups/1]\nName=A\nDefault Layout=us\n", "",
+         gapWarning("Groups/1")},
         {"damaged text", "\x01\n[Groups/0\nName=\xff\n[GroupOrder]\n0\n", "", ""},
     };
     for (const auto &[name, text, groups, log] : cases) {
@@ -380,9 +381,7 @@ TEST(InputMethodProfile, KeepsWhatTheUserWroteWhateverItsShape) {
          "[Groups/1]\nName=B\nDefault Layout=us\n[Groups/1/Items/0]\nName = test-im\n"
          "[Groups/1/Items/1]\nName=pinyin\nLayout=cn\n"
          "[GroupOrder]\n0=A\n1=B\n# the end\n",
-         makeCurrent("B"),
-         "A[us]:keyboard-us,(keyboard-us) B[us]:,pinyin,(pinyin) | B A",
-         "",
+         makeCurrent("B"), "A[us]:keyboard-us,(keyboard-us) B[us]:,pinyin,(pinyin) | B A", "",
          "# Written by hand\n\n[Notes]\nRemember=this\n\n"
          "[Groups/0]\n# Group Name\nName=A\nMyKey=1\n# Layout\nDefault Layout=us\n"
          "# Default Input Method\nDefaultIM=keyboard-us\n\n"
@@ -400,8 +399,7 @@ TEST(InputMethodProfile, KeepsWhatTheUserWroteWhateverItsShape) {
          [](ProfileGroups &read) {
              read.groups.at("B").inputMethodList().emplace_back("keyboard-de");
          },
-         "A[us]:keyboard-us,(keyboard-us) B[us]:pinyin,keyboard-de,(pinyin) | B A",
-         "GroupOrder/2"},
+         "A[us]:keyboard-us,(keyboard-us) B[us]:pinyin,keyboard-de,(pinyin) | B A", "GroupOrder/2"},
         {"sections beside a group that was removed",
          "[Groups/0]\nName=A\nDefault Layout=us\n[Groups/0/Items/0]\nName=keyboard-us\n"
          "[Groups/1]\nName=B\nDefault Layout=us\n[Groups/1/Items/0]\nName=pinyin\n# about B\n"
