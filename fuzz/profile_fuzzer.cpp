@@ -1,5 +1,7 @@
 // The group profile read from any file, its usable groups taken, and the profile to save made from
-// them: what the file held comes back, whatever its shape, and again at the save after.
+// them: what the file held comes back, whatever its shape, and again at the save after. The file
+// is read also with lines that the reader does not take put between its own, and each of them
+// comes back once.
 
 #include "fuzzer.h"
 
@@ -40,24 +42,133 @@ StoredProfile save(const StoredProfile &stored) {
         [](const std::string &name) { return !isKnown(name); });
 }
 
+/// The file as the INI writer lays out an `InputMethodConfig` that holds the profile's values.
+std::string configText(const Profile &profile) {
+    InputMethodConfig config;
+    std::vector<InputMethodGroupConfig> groups(profile.groups.size());
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        const auto &group = profile.groups[g];
+        groups[g].name.setValue(group.name);
+        groups[g].defaultLayout.setValue(group.defaultLayout);
+        groups[g].defaultInputMethod.setValue(group.defaultInputMethod);
+        std::vector<InputMethodGroupItemConfig> items(group.items.size());
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            items[i].name.setValue(group.items[i].name);
+            items[i].layout.setValue(group.items[i].layout);
+        }
+        groups[g].items.setValue(std::move(items));
+    }
+    config.groups.setValue(std::move(groups));
+    config.groupOrder.setValue(profile.groupOrder);
+    RawConfig tree;
+    config.save(tree);
+    return test::toIni(tree).value_or("");
+}
+
+/// The profile's values alone, as a file that holds nothing else gives them.
+Profile valuesOf(Profile profile) {
+    for (auto &group : profile.groups) {
+        group.kept = {};
+        group.following = {};
+        for (auto &item : group.items) {
+            item.kept = {};
+            item.named = true;
+        }
+    }
+    return profile;
+}
+
+/// The input with, after each line, a line that the reader does not take, chosen by the line's
+/// first byte: a comment, a key or a section. Each is unique, and counted in `added`.
+std::string withForeignLines(std::string_view input, std::vector<std::string> &added) {
+    std::string text;
+    while (!input.empty()) {
+        const auto end = input.find('\n');
+        const auto line = input.substr(0, end);
+        input.remove_prefix(end == input.npos ? input.size() : end + 1);
+        text.append(line).append("\n");
+        const auto n = std::to_string(added.size());
+        switch ((line.empty() ? 0 : static_cast<unsigned char>(line.front())) % 4) {
+        case 0:
+            added.push_back("# kept " + n);
+            break;
+        case 1:
+            added.push_back("Kept" + n + "=" + n);
+            break;
+        case 2:
+            added.push_back("[Kept/" + n + "]");
+            break;
+        default:
+            continue;
+        }
+        text.append(added.back()).append("\n");
+    }
+    return text;
+}
+
+std::size_t occurrences(std::string_view text, const std::string &line) {
+    std::size_t count = 0;
+    for (auto at = text.find(line + "\n"); at != text.npos; at = text.find(line + "\n", at + 1)) {
+        count += at == 0 || text[at - 1] == '\n';
+    }
+    return count;
+}
+
 } // namespace
 
 void fuzz(std::string_view input) {
-    const auto stored = readStoredProfile(test::fromIni(input), "profile");
+    const auto stored = readStoredProfile(input, "profile");
     FUZZ_CHECK(stored.groupsRead <= stored.profile.groups.size());
     FUZZ_CHECK(stored.itemsRead.size() == stored.groupsRead);
+    FUZZ_CHECK(stored.orderRead <= stored.profile.groupOrder.size());
 
     // Every item that a readable group holds is saved, as often: a name written twice merges the
-    // copies of its group, and an item listed twice stays twice.
+    // copies of its group, and an item listed twice stays twice. A default input method that is
+    // missing comes back.
     const auto keepsEverything = [](const StoredProfile &from) {
         const auto saved = save(from);
+        const auto usable = groupsFromProfile(from, isKnown);
         const auto after = itemCounts(saved.profile);
         for (const auto &[name, count] : itemCounts(from.profile)) {
             const auto found = after.find(name);
             FUZZ_CHECK(found != after.end() && found->second >= count) << name;
         }
+        std::map<std::string, std::string> defaults;
+        for (std::size_t g = 0; g < from.groupsRead; ++g) {
+            if (const auto &group = from.profile.groups[g];
+                isReadable(group) && usable.groups.contains(group.name)) {
+                defaults[group.name] = group.defaultInputMethod;
+            }
+        }
+        for (const auto &group : saved.profile.groups) {
+            const auto found = defaults.find(group.name);
+            if (found != defaults.end() && isReadable(group) && !found->second.empty() &&
+                !isKnown(found->second)) {
+                FUZZ_CHECK(group.defaultInputMethod == found->second) << group.name;
+                defaults.erase(found);
+            }
+        }
         return saved;
     };
     const auto saved = keepsEverything(stored);
-    keepsEverything(readStoredProfile(profileTree(saved.profile), "profile"));
+    const auto text = profileText(saved);
+    if (!text) {
+        return;
+    }
+    // The values are laid out as the configuration writes them. The next run reads what followed
+    // gaps and merges the copies of a group; from then on each save writes what it read.
+    FUZZ_CHECK(profileText(valuesOf(saved.profile)) == configText(valuesOf(saved.profile)));
+    const auto second = profileText(keepsEverything(readStoredProfile(*text, "profile")));
+    FUZZ_CHECK(second);
+    const auto third = profileText(save(readStoredProfile(*second, "profile")));
+    FUZZ_CHECK(third == second) << *second << "\nthen\n" << third.value_or("");
+
+    std::vector<std::string> added;
+    const auto mixed = withForeignLines(input, added);
+    const auto mixedText = profileText(save(readStoredProfile(mixed, "profile")));
+    for (const auto &line : added) {
+        if (mixedText) {
+            FUZZ_CHECK(occurrences(*mixedText, line) == occurrences(mixed, line)) << line;
+        }
+    }
 }

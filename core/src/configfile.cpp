@@ -78,4 +78,24 @@ bool setsKeysOutside(const RawConfig &tree, std::string_view section,
     return !noneOutside;
 }
 
+std::string readConfigText(StandardPathFile file) {
+    std::string text;
+    if (!file.isValid()) {
+        return text;
+    }
+    for (;;) {
+        constexpr std::size_t chunk = 64 * 1024;
+        const auto size = text.size();
+        text.resize(size + chunk);
+        const auto count = fs::safeRead(file.fd(), text.data() + size, chunk);
+        if (count < 0) {
+            throw std::runtime_error("Could not read " + file.path() + ": " + std::strerror(errno));
+        }
+        text.resize(size + static_cast<std::size_t>(count));
+        if (count == 0) {
+            return text;
+        }
+    }
+}
+
 } // namespace kemro

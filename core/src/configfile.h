@@ -30,4 +30,8 @@ RawConfig readConfigFile(StandardPathFile file);
 bool setsKeysOutside(const RawConfig &tree, std::string_view section,
                      std::initializer_list<std::string_view> keys);
 
+/// The text of the file that `openConfigFile` opened; empty for an invalid file. Throws as above
+/// when it cannot be read.
+std::string readConfigText(StandardPathFile file);
+
 } // namespace kemro

@@ -6,7 +6,8 @@
 
 #include "inputmethodmanagerprivate.h"
 
-#include <kemro/config/iniparser.h>
+#include <kemro/utils/fs.h>
+#include <kemro/utils/standardpath.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -17,10 +18,27 @@ namespace kemro {
 
 namespace {
 
-bool saveProfile(const Profile &profile) {
+bool writeAll(int fd, std::string_view text) {
+    while (!text.empty()) {
+        const auto count = fs::safeWrite(fd, text.data(), text.size());
+        if (count <= 0) {
+            return false;
+        }
+        text.remove_prefix(static_cast<std::size_t>(count));
+    }
+    return true;
+}
+
+/// Saves a `Profile` or a `StoredProfile`.
+template <typename Saved>
+bool saveProfile(const Saved &profile) {
     // Kept until the error is reported, as freeing it could change errno.
-    const auto tree = profileTree(profile);
-    if (!safeSaveAsIni(tree, "profile")) {
+    const auto text = profileText(profile);
+    if (!text) {
+        errno = EINVAL;
+    }
+    if (!text || !StandardPath::global().safeSave(StandardPath::Type::PkgConfig, "profile",
+                                                  [&](int fd) { return writeAll(fd, *text); })) {
         KEMRO_LOG(Error) << "Could not save the input method profile: " << std::strerror(errno);
         return false;
     }
@@ -43,8 +61,12 @@ void InputMethodManager::load(const BuildGroupCallback &buildDefaultGroup) {
 }
 
 void InputMethodManager::reset(const BuildGroupCallback &buildDefaultGroup) {
-    // The user asked for the default list in place of the profile.
-    d_->storedProfile.reset();
+    // The user asked for the default list in place of the profile's groups; what the file holds
+    // besides them stays.
+    if (d_->storedProfile) {
+        d_->storedProfile = outsideGroups(*d_->storedProfile);
+        d_->savedProfile = {};
+    }
     emit<CurrentGroupAboutToChange>(d_->currentName());
     d_->buildDefaultGroup(buildDefaultGroup);
     ++d_->generation;
@@ -68,7 +90,7 @@ bool InputMethodManager::save() {
     }
     if (d_->storedProfile) {
         auto profile = d_->profileToSave(current);
-        if (!saveProfile(profile.profile)) {
+        if (!saveProfile(profile)) {
             return false;
         }
         d_->storedProfile = std::move(profile);

@@ -50,7 +50,7 @@ void InputMethodManagerPrivate::readProfile(
     const InputMethodManager::BuildGroupCallback &callback) {
     auto file = openConfigFile(StandardPath::Type::PkgConfig, "profile");
     const auto path = file.path();
-    auto stored = readStoredProfile(readConfigFile(std::move(file)), path);
+    auto stored = readStoredProfile(readConfigText(std::move(file)), path);
     unusableInputMethods.clear();
     auto read = groupsFromProfile(stored, [this](const std::string &name) {
         if (hasEntry(name)) {
@@ -70,11 +70,16 @@ void InputMethodManagerPrivate::readProfile(
         KEMRO_LOG(Info) << "No valid input method group in configuration. Building a default one";
         buildDefaultGroup(callback);
     }
+    savedProfile = currentProfile();
     storedProfile.reset();
     if (!stored.profile.groups.empty()) {
         storedProfile = std::move(stored);
+    } else if (!stored.top.lines.empty() || !stored.top.sections.empty() ||
+               !stored.order.lines.empty() || !stored.order.sections.empty()) {
+        // Written at the first save, with the groups in use.
+        storedProfile = std::move(stored);
+        savedProfile = {};
     }
-    savedProfile = currentProfile();
 }
 
 StoredProfile InputMethodManagerPrivate::profileToSave(const Profile &current) const {

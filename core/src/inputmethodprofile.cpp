@@ -1,10 +1,15 @@
-// Reading and writing the group profile.
+// Reading the group profile, and the profile of the groups in use.
 
 #include "inputmethodprofile.h"
 
+#include <kemro/config/iniparser.h>
+#include <kemro/utils/misc.h>
+
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <functional>
+#include <new>
 #include <span>
 #include <unordered_set>
 #include <utility>
@@ -25,33 +30,14 @@ void addItems(InputMethodGroup &group, std::span<const ProfileItem> items,
     }
 }
 
-/// The children of `list` that are named by an index, in the order of the indexes. A list's
-/// reader takes them from 0 up to a gap, and no other child.
-std::vector<std::pair<std::size_t, const RawConfig *>> listed(const RawConfig *list) {
-    std::vector<std::pair<std::size_t, const RawConfig *>> children;
-    if (!list) {
-        return children;
-    }
-    list->visitSubItems([&](const RawConfig &child, const std::string &name) {
-        std::size_t index = 0;
-        const auto *end = name.data() + name.size();
-        // Decimal without a leading zero, as the reader names them.
-        if (const auto [last, error] = std::from_chars(name.data(), end, index);
-            error == std::errc() && last == end && name == std::to_string(index)) {
-            children.emplace_back(index, &child);
-        }
-        return true;
-    });
-    std::ranges::sort(children, {}, &std::pair<std::size_t, const RawConfig *>::first);
-    return children;
-}
-
 ProfileItem plainItem(const InputMethodGroupItemConfig &config) {
-    return {*config.name, *config.layout};
+    return {.name = *config.name, .layout = *config.layout};
 }
 
 ProfileGroup plainGroup(const InputMethodGroupConfig &config) {
-    ProfileGroup group{*config.name, *config.defaultLayout, *config.defaultInputMethod, {}};
+    ProfileGroup group{.name = *config.name,
+                       .defaultLayout = *config.defaultLayout,
+                       .defaultInputMethod = *config.defaultInputMethod};
     group.items.reserve(config.items->size());
     for (const auto &item : *config.items) {
         group.items.push_back(plainItem(item));
@@ -63,7 +49,7 @@ ProfileGroup plainGroup(const InputMethodGroupConfig &config) {
 /// first, "" when there is none.
 std::string addItemsAfterGap(ProfileGroup &group, const RawConfig &node,
                              const std::string &section) {
-    const auto nodes = listed(node.get("Items").get());
+    const auto nodes = listedChildren(node.get("Items").get());
     auto next = nodes.begin() + static_cast<std::ptrdiff_t>(group.items.size());
     if (next == nodes.end()) {
         return {};
@@ -77,18 +63,77 @@ std::string addItemsAfterGap(ProfileGroup &group, const RawConfig &node,
     return first;
 }
 
+/// Reads the names of the group order after a gap into `order`, which holds those before it, and
+/// gives the path of the first, "" when there is none. A name that is empty names no group; a key
+/// below it may have made it.
+std::string addOrderAfterGap(std::vector<std::string> &order, const RawConfig &tree) {
+    const auto nodes = listedChildren(tree.get("GroupOrder").get());
+    std::string first;
+    for (auto next = nodes.begin() + static_cast<std::ptrdiff_t>(order.size()); next < nodes.end();
+         ++next) {
+        if (const auto &name = next->second->value(); !name.empty()) {
+            if (first.empty()) {
+                first = "GroupOrder/" + std::to_string(next->first);
+            }
+            order.push_back(name);
+        }
+    }
+    return first;
+}
+
+/// The tree of the text, as the INI reader reads it.
+RawConfig treeOf(std::string_view text) {
+    RawConfig tree;
+    if (!text.empty()) {
+        const UniqueFilePtr stream(fmemopen(const_cast<char *>(text.data()), text.size(), "rb"));
+        if (!stream) {
+            throw std::bad_alloc();
+        }
+        readFromIni(tree, stream.get());
+    }
+    return tree;
+}
+
 ProfileGroup profileGroup(const InputMethodGroup &group) {
-    ProfileGroup profile{group.name(), group.defaultLayout(), group.defaultInputMethod(), {}};
+    ProfileGroup profile{.name = group.name(),
+                         .defaultLayout = group.defaultLayout(),
+                         .defaultInputMethod = group.defaultInputMethod()};
     profile.items.reserve(group.inputMethodList().size());
     for (const auto &item : group.inputMethodList()) {
-        profile.items.push_back({item.name(), item.layout()});
+        profile.items.push_back({.name = item.name(), .layout = item.layout()});
     }
     return profile;
 }
 
 } // namespace
 
-StoredProfile readStoredProfile(const RawConfig &tree, const std::string &file) {
+std::optional<std::size_t> listIndex(std::string_view name) {
+    std::size_t index = 0;
+    const auto *end = name.data() + name.size();
+    if (const auto [last, error] = std::from_chars(name.data(), end, index);
+        error == std::errc() && last == end && (name == "0" || !name.starts_with('0'))) {
+        return index;
+    }
+    return std::nullopt;
+}
+
+std::vector<std::pair<std::size_t, const RawConfig *>> listedChildren(const RawConfig *list) {
+    std::vector<std::pair<std::size_t, const RawConfig *>> children;
+    if (!list) {
+        return children;
+    }
+    list->visitSubItems([&](const RawConfig &child, const std::string &name) {
+        if (const auto index = listIndex(name)) {
+            children.emplace_back(*index, &child);
+        }
+        return true;
+    });
+    std::ranges::sort(children, {}, &std::pair<std::size_t, const RawConfig *>::first);
+    return children;
+}
+
+StoredProfile readStoredProfile(std::string_view text, const std::string &file) {
+    const auto tree = treeOf(text);
     InputMethodConfig config;
     config.load(tree);
     StoredProfile stored;
@@ -99,9 +144,10 @@ StoredProfile readStoredProfile(const RawConfig &tree, const std::string &file) 
     }
     stored.groupsRead = groups.size();
     stored.profile.groupOrder = *config.groupOrder;
+    stored.orderRead = stored.profile.groupOrder.size();
 
     std::string firstAfterGap;
-    const auto groupNodes = listed(tree.get("Groups").get());
+    const auto groupNodes = listedChildren(tree.get("Groups").get());
     InputMethodGroupConfig groupConfig;
     for (std::size_t g = 0; g < groupNodes.size(); ++g) {
         const auto &[index, node] = groupNodes[g];
@@ -118,11 +164,17 @@ StoredProfile readStoredProfile(const RawConfig &tree, const std::string &file) 
             firstAfterGap = std::move(first);
         }
     }
+    auto first = addOrderAfterGap(stored.profile.groupOrder, tree);
+    if (firstAfterGap.empty()) {
+        firstAfterGap = std::move(first);
+    }
     if (!firstAfterGap.empty()) {
         KEMRO_LOG(Warn) << "Section " << firstAfterGap << " of " << file
                         << " follows a gap in the numbering and is not read, nor is any other "
-                           "section after a gap. Kept.";
+                           "section after a gap. Kept, and numbered on from the others by the "
+                           "next save that writes the file, so that the run after reads them.";
     }
+    keepWhatIsNotRead(text, tree, stored);
     return stored;
 }
 
@@ -148,7 +200,11 @@ ProfileGroups groupsFromProfile(const StoredProfile &profile,
         group.setDefaultInputMethod(stored.defaultInputMethod);
     }
     const auto &order = profile.profile.groupOrder;
-    result.order = order.empty() ? std::move(namesSeen) : order;
+    result.order =
+        profile.orderRead == 0
+            ? std::move(namesSeen)
+            : std::vector(order.begin(),
+                          order.begin() + static_cast<std::ptrdiff_t>(profile.orderRead));
     return result;
 }
 
@@ -171,33 +227,6 @@ Profile profileFromGroups(const InputMethodGroupMap &groups,
         }
     }
     return profile;
-}
-
-RawConfig profileTree(const Profile &profile) {
-    RawConfig tree;
-    // One configuration of each class lays out all sections of its kind, with their comments,
-    // as saving one whole InputMethodConfig would.
-    InputMethodConfig top;
-    top.groupOrder.setValue(profile.groupOrder);
-    top.save(tree);
-    const auto groups = tree.get("Groups", true);
-    InputMethodGroupConfig groupConfig;
-    InputMethodGroupItemConfig itemConfig;
-    for (std::size_t g = 0; g < profile.groups.size(); ++g) {
-        const auto &group = profile.groups[g];
-        const auto groupNode = groups->get(std::to_string(g), true);
-        groupConfig.name.setValue(group.name);
-        groupConfig.defaultLayout.setValue(group.defaultLayout);
-        groupConfig.defaultInputMethod.setValue(group.defaultInputMethod);
-        groupConfig.save(*groupNode);
-        const auto items = groupNode->get("Items", true);
-        for (std::size_t i = 0; i < group.items.size(); ++i) {
-            itemConfig.name.setValue(group.items[i].name);
-            itemConfig.layout.setValue(group.items[i].layout);
-            itemConfig.save(*items->get(std::to_string(i), true));
-        }
-    }
-    return tree;
 }
 
 } // namespace kemro

@@ -8,8 +8,11 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace kemro {
@@ -39,11 +42,51 @@ class InputMethodConfig : public Configuration {
 
 using InputMethodGroupMap = std::unordered_map<std::string, InputMethodGroup>;
 
-// A profile in plain values. The configuration classes above read and write the file; saving
-// copies and compares every item, which costs a configuration object an allocation per option.
+/// A line of one of a part's own sections that the reader does not take, written back as read.
+struct KeptLine {
+    /// The key of the part that came after it in its section, before which it is written; when
+    /// that key is not written, or none came, it goes at the end of the section.
+    std::string before;
+    /// As read, without its line feed.
+    std::string text;
+
+    bool operator==(const KeptLine &) const = default;
+};
+
+/// A section that the reader takes nothing from, written back as read.
+struct KeptSection {
+    /// The header line as read, or for a section below the part that holds it, its path below
+    /// that part's ("/Items/x"), which follows the part when the save numbers it anew.
+    std::string header;
+    bool belowPart = false;
+    std::vector<std::string> lines;
+
+    bool operator==(const KeptSection &) const = default;
+};
+
+/// What a part of the profile (the top of the file, a group, an item, the group order) holds that
+/// the reader does not take.
+struct Kept {
+    /// Of the part's own sections.
+    std::vector<KeptLine> lines;
+    /// Written after the part's own sections.
+    std::vector<KeptSection> sections;
+    /// A value that a line gave the part's own node, as read.
+    std::optional<std::string> value;
+
+    bool operator==(const Kept &) const = default;
+};
+
+// A profile in plain values. The configuration classes above read the file; saving copies and
+// compares every item, which costs a configuration object an allocation per option.
 struct ProfileItem {
     std::string name;
     std::string layout;
+    /// Its sections below it.
+    Kept kept{};
+    /// False when its section has no name that the reader takes: it is then written back without
+    /// one, as it was.
+    bool named = true;
 
     bool operator==(const ProfileItem &) const = default;
 };
@@ -52,7 +95,11 @@ struct ProfileGroup {
     std::string name;
     std::string defaultLayout;
     std::string defaultInputMethod;
-    std::vector<ProfileItem> items;
+    std::vector<ProfileItem> items{};
+    /// Its sections below it, written after its items.
+    Kept kept{};
+    /// The sections outside any part that followed its own, written after them.
+    std::vector<KeptSection> following{};
 
     bool operator==(const ProfileGroup &) const = default;
 };
@@ -65,7 +112,8 @@ struct Profile {
 };
 
 /// A profile as its file holds it. Lists are read up to the first gap in their numbering; the
-/// groups and items after a gap are not offered, but are kept, after the others, for the save.
+/// groups, items and names of the order after a gap are not offered, but are kept, after the
+/// others, for the save, which numbers them on from those.
 struct StoredProfile {
     /// Every group and item, each list in the order of its numbers.
     Profile profile;
@@ -73,16 +121,34 @@ struct StoredProfile {
     std::size_t groupsRead = 0;
     /// For each of those, how many of its items come before a gap.
     std::vector<std::size_t> itemsRead;
+    /// How many names of the group order come before a gap.
+    std::size_t orderRead = 0;
+    /// The top of the file, before any section, and the sections outside any part before the
+    /// first group.
+    Kept top;
+    /// The group order's own sections, and the sections outside any part that followed them.
+    Kept order;
 };
+
+/// The number of a list's child, decimal without a leading zero as the list's reader names them.
+std::optional<std::size_t> listIndex(std::string_view name);
+
+/// The children of `list` that are named by a number, in the order of the numbers. A list's
+/// reader takes them from 0 up to a gap, and no other child.
+std::vector<std::pair<std::size_t, const RawConfig *>> listedChildren(const RawConfig *list);
+
+/// Keeps with the parts of `stored`, read from `tree`, what the lines of `text`, which `tree` was
+/// read from, hold that the reader does not take.
+void keepWhatIsNotRead(std::string_view text, const RawConfig &tree, StoredProfile &stored);
 
 /// Whether the reader takes the group: one without a name or a default layout is passed over.
 inline bool isReadable(const ProfileGroup &group) {
     return !group.name.empty() && !group.defaultLayout.empty();
 }
 
-/// The profile in `tree`, read from `file`. A Warn line names the file and the first section
+/// The profile in `text`, read from `file`. A Warn line names the file and the first section
 /// that follows a gap.
-StoredProfile readStoredProfile(const RawConfig &tree, const std::string &file);
+StoredProfile readStoredProfile(std::string_view text, const std::string &file);
 
 /// What a profile holds that can be used.
 struct ProfileGroups {
@@ -104,7 +170,9 @@ ProfileGroups groupsFromProfile(const StoredProfile &profile,
 /// that were not read (`wasRead` refuses their names, or they lack a name or a default layout).
 /// The copies of a group name that were read are written as one group, in the place of the first.
 /// A group that was read and is no longer in use was removed. What followed gaps comes after the
-/// rest: the groups after all others, the items after their group's. `saved` is the profile of
+/// rest: the groups after all others, the items after their group's, the names of the order after
+/// its others. What the reader did not take stays with its part, and the sections outside any part
+/// that followed a group that is not written follow the group before it. `saved` is the profile of
 /// the groups in use when `stored` was read or written: a stored default input method that could
 /// not be used comes back unless the group's default changed since.
 StoredProfile keepUnusable(const StoredProfile &stored, const Profile &current,
@@ -112,10 +180,18 @@ StoredProfile keepUnusable(const StoredProfile &stored, const Profile &current,
                            const std::function<bool(const std::string &group)> &wasRead,
                            const std::function<bool(const std::string &inputMethod)> &isUnusable);
 
+/// What `stored` holds besides its groups and their order, for a save that replaces them: the
+/// sections that followed a group follow the top of the file.
+StoredProfile outsideGroups(const StoredProfile &stored);
+
 /// The profile of the groups, each written once in the order given, and of the group order.
 Profile profileFromGroups(const InputMethodGroupMap &groups, const std::vector<std::string> &order);
 
-/// The tree of the file, as `InputMethodConfig::save` lays it out.
-RawConfig profileTree(const Profile &profile);
+/// The text of the file: the parts as `InputMethodConfig::save` lays them out, with what each kept
+/// in its place. Empty when a value cannot be written, as one with a NUL.
+std::optional<std::string> profileText(const StoredProfile &profile);
+
+/// The text of a file that holds only `profile`.
+std::optional<std::string> profileText(const Profile &profile);
 
 } // namespace kemro

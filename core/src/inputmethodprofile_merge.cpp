@@ -16,10 +16,11 @@ namespace {
 
 /// `current` with the elements of `stored` that it lacks and that `keep` accepts put back where
 /// they stood: each after the element that came before it in `stored`, or first when none did. The
-/// n-th occurrence of a name in `stored` stands for the n-th in `current`.
-template <typename T, typename Name, typename Keep>
+/// n-th occurrence of a name in `stored` stands for the n-th in `current`, which `adopt` is given
+/// with it.
+template <typename T, typename Name, typename Keep, typename Adopt>
 std::vector<T> mergeInPlace(const std::vector<const T *> &stored, std::vector<T> current, Name name,
-                            Keep keep) {
+                            Keep keep, Adopt adopt) {
     struct Occurrences {
         std::vector<std::size_t> positions;
         std::size_t passed = 0;
@@ -39,7 +40,9 @@ std::vector<T> mergeInPlace(const std::vector<const T *> &stored, std::vector<T>
                 kept.emplace_back(after, element);
             }
         } else if (auto &[positions, passed] = found->second; passed < positions.size()) {
-            after = std::max(after, positions[passed++] + 1);
+            const auto position = positions[passed++];
+            adopt(current[position], *element);
+            after = std::max(after, position + 1);
         }
     }
     if (kept.empty()) {
@@ -59,14 +62,19 @@ std::vector<T> mergeInPlace(const std::vector<const T *> &stored, std::vector<T>
     return merged;
 }
 
+template <typename T>
+void append(std::vector<T> &to, const std::vector<T> &from) {
+    to.insert(to.end(), from.begin(), from.end());
+}
+
 /// The copies of a group name that the reader took, as it merged them.
 struct GroupCopies {
     /// The items before gaps, copy after copy.
     std::vector<const ProfileItem *> items;
     /// The items after gaps, copy after copy.
     std::vector<const ProfileItem *> afterGaps;
-    /// The reader keeps the default input method of the last copy.
-    const ProfileGroup *last = nullptr;
+    /// Every copy, in file order; the reader keeps the default input method of the last.
+    std::vector<const ProfileGroup *> all;
 };
 
 /// The copies of each stored group name in use that the reader took.
@@ -83,7 +91,7 @@ copiesInUse(const StoredProfile &stored,
         for (std::size_t i = 0; i < group.items.size(); ++i) {
             (i < stored.itemsRead[g] ? copy.items : copy.afterGaps).push_back(&group.items[i]);
         }
-        copy.last = &group;
+        copy.all.push_back(&group);
     }
     return copies;
 }
@@ -93,12 +101,15 @@ copiesInUse(const StoredProfile &stored,
 std::pair<ProfileGroup, std::size_t>
 mergeGroup(const GroupCopies &stored, const ProfileGroup &current, const ProfileGroup *saved,
            const std::function<bool(const std::string &)> &isUnusable) {
-    ProfileGroup merged{current.name, current.defaultLayout, current.defaultInputMethod, {}};
+    ProfileGroup merged{.name = current.name,
+                        .defaultLayout = current.defaultLayout,
+                        .defaultInputMethod = current.defaultInputMethod};
     // An input method that came later in this run is in use where the user put it.
     merged.items = mergeInPlace(
         stored.items, current.items,
         [](const ProfileItem &item) -> const std::string & { return item.name; },
-        [&](const ProfileItem &item) { return isUnusable(item.name); });
+        [&](const ProfileItem &item) { return isUnusable(item.name); },
+        [](ProfileItem &inUse, const ProfileItem &read) { inUse.kept = read.kept; });
     const auto itemsRead = merged.items.size();
     merged.items.reserve(itemsRead + stored.afterGaps.size());
     for (const auto *item : stored.afterGaps) {
@@ -106,11 +117,19 @@ mergeGroup(const GroupCopies &stored, const ProfileGroup &current, const Profile
     }
     // The rule chose another default while the stored one could not be used; one that the user
     // picked since wins.
-    const auto &storedDefault = stored.last->defaultInputMethod;
-    if (isUnusable(storedDefault) &&
+    const auto &storedDefault = stored.all.back()->defaultInputMethod;
+    if (!storedDefault.empty() && isUnusable(storedDefault) &&
         (!saved || saved->defaultInputMethod == current.defaultInputMethod)) {
         merged.defaultInputMethod = storedDefault;
     }
+    for (const auto *copy : stored.all) {
+        append(merged.kept.lines, copy->kept.lines);
+        append(merged.kept.sections, copy->kept.sections);
+        if (!merged.kept.value) {
+            merged.kept.value = copy->kept.value;
+        }
+    }
+    merged.following = stored.all.front()->following;
     return {std::move(merged), itemsRead};
 }
 
@@ -124,16 +143,16 @@ byName(const std::vector<ProfileGroup> &groups) {
     return found;
 }
 
-/// The names of the stored group order, or of the stored groups when it is empty.
-std::vector<const std::string *> storedOrder(const Profile &stored) {
+/// The names of the stored group order before a gap, or of the stored groups when it has none.
+std::vector<const std::string *> storedOrder(const StoredProfile &stored) {
     std::vector<const std::string *> names;
-    if (stored.groupOrder.empty()) {
-        for (const auto &group : stored.groups) {
+    if (stored.orderRead == 0) {
+        for (const auto &group : stored.profile.groups) {
             names.push_back(&group.name);
         }
     } else {
-        for (const auto &name : stored.groupOrder) {
-            names.push_back(&name);
+        for (std::size_t i = 0; i < stored.orderRead; ++i) {
+            names.push_back(&stored.profile.groupOrder[i]);
         }
     }
     return names;
@@ -150,11 +169,18 @@ StoredProfile keepUnusable(const StoredProfile &stored, const Profile &current,
     const auto copies = copiesInUse(stored, inUse);
     const auto &storedGroups = stored.profile.groups;
     StoredProfile merged;
+    merged.top = stored.top;
+    merged.order = stored.order;
     auto &groups = merged.profile.groups;
     groups.reserve(storedGroups.size() + current.groups.size());
     const auto add = [&](ProfileGroup group, std::size_t itemsRead) {
         groups.push_back(std::move(group));
         merged.itemsRead.push_back(itemsRead);
+    };
+    // The sections outside any part that followed a group that is not written here follow the
+    // group before it.
+    const auto passOn = [&](const ProfileGroup &group) {
+        append(groups.empty() ? merged.top.sections : groups.back().following, group.following);
     };
     std::unordered_set<std::string_view> written;
     std::unordered_set<std::string_view> keptGroups;
@@ -168,10 +194,14 @@ StoredProfile keepUnusable(const StoredProfile &stored, const Profile &current,
                     found->second, *inUse.at(group.name),
                     savedGroup == savedGroups.end() ? nullptr : savedGroup->second, isUnusable);
                 add(std::move(mergedGroup), itemsRead);
+            } else {
+                passOn(group);
             }
         } else if (!isReadable(group) || !wasRead(group.name)) {
             add(group, stored.itemsRead[g]);
             keptGroups.insert(group.name);
+        } else {
+            passOn(group);
         }
     }
     for (const auto &group : current.groups) {
@@ -184,10 +214,26 @@ StoredProfile keepUnusable(const StoredProfile &stored, const Profile &current,
         groups.push_back(storedGroups[g]);
         keptGroups.insert(storedGroups[g].name);
     }
-    merged.profile.groupOrder =
-        mergeInPlace(storedOrder(stored.profile), current.groupOrder, std::identity(),
-                     [&](const std::string &name) { return keptGroups.contains(name); });
+    auto &order = merged.profile.groupOrder;
+    order = mergeInPlace(
+        storedOrder(stored), current.groupOrder, std::identity(),
+        [&](const std::string &name) { return keptGroups.contains(name); },
+        [](std::string &, const std::string &) {});
+    merged.orderRead = order.size();
+    const auto &storedNames = stored.profile.groupOrder;
+    order.insert(order.end(), storedNames.begin() + static_cast<std::ptrdiff_t>(stored.orderRead),
+                 storedNames.end());
     return merged;
+}
+
+StoredProfile outsideGroups(const StoredProfile &stored) {
+    StoredProfile outside;
+    outside.top = stored.top;
+    outside.order = stored.order;
+    for (const auto &group : stored.profile.groups) {
+        append(outside.top.sections, group.following);
+    }
+    return outside;
 }
 
 } // namespace kemro

@@ -363,7 +363,9 @@ TEST_F(InputMethodManager, SectionsAfterAGapAreNotOfferedButSavedAfterTheOthers)
     const auto warning = [&](const std::string &section) {
         return "Section " + section + " of " + path +
                " follows a gap in the numbering and is not read, nor is any other section after "
-               "a gap. Kept.";
+               "a gap. Kept, and numbered on from the others by the next save that writes the "
+               "file, "
+               "so that the run after reads them.";
     };
     writeProfile("[Groups/0]\nName=A\nDefault Layout=us\n[Groups/0/Items/0]\nName=keyboard-us\n"
                  "[Groups/0/Items/2]\nName=mozc\n"
@@ -628,7 +630,8 @@ TEST_F(InputMethodManager, ABuilderThatLeavesNoGroupOrNoOrderStillLeavesACurrent
 }
 
 TEST_F(InputMethodManager, ResetBuildsAfreshWithoutTheOldOrder) {
-    writeProfile(profileOf("AB", "AB") + "[Groups/0]\nDefault Layout=de\n");
+    writeProfile("# Mine\n" + profileOf("AB", "AB") + "[Groups/0]\nDefault Layout=de\n" +
+                 "[Notes]\nKeep=1\n");
     auto &manager = load();
     takeLog();
     std::string layoutSeen;
@@ -645,6 +648,9 @@ TEST_F(InputMethodManager, ResetBuildsAfreshWithoutTheOldOrder) {
     EXPECT_THAT(manager.groups(), ElementsAre("Default"));
     EXPECT_EQ(takeLog(), "About(X) Changed(Default)");
     EXPECT_NE(manager.entry("keyboard-us"), nullptr);
+    // What the file held besides its groups stays.
+    ASSERT_TRUE(manager.save());
+    EXPECT_THAT(savedProfile(), testing::StartsWith("# Mine\n\n[Notes]\nKeep=1\n\n[Groups/0]\n"));
 }
 
 TEST_F(InputMethodManager, HasNoCurrentGroupBeforeLoad) {

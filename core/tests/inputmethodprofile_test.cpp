@@ -2,11 +2,12 @@
 
 #include "inputmethodprofile.h"
 
-#include <kemro/config/iniparser.h>
 #include <kemro/testing/globalhome.h>
 #include <kemro/testing/initext.h>
 #include <kemro/testing/killedsave.h>
 #include <kemro/testing/logcapture.h>
+#include <kemro/utils/fs.h>
+#include <kemro/utils/standardpath.h>
 #include <kemro/utils/stringutils.h>
 
 #include <gmock/gmock.h>
@@ -41,9 +42,7 @@ std::string outline(const ProfileGroups &profile) {
     return text;
 }
 
-StoredProfile storedOf(std::string_view text) {
-    return readStoredProfile(test::fromIni(text), "profile");
-}
+StoredProfile storedOf(std::string_view text) { return readStoredProfile(text, "profile"); }
 
 ProfileGroups fromText(std::string_view text) {
     const std::set<std::string> known{"keyboard-us", "keyboard-de", "pinyin", "mozc"};
@@ -51,7 +50,37 @@ ProfileGroups fromText(std::string_view text) {
                              [&](const std::string &name) { return known.contains(name); });
 }
 
-std::string textOf(const Profile &profile) { return test::toIni(profileTree(profile)).value(); }
+std::string textOf(const Profile &profile) { return profileText(profile).value(); }
+
+/// The profile as the INI writer lays out an `InputMethodConfig` that holds it.
+std::string configText(const Profile &profile) {
+    InputMethodConfig config;
+    std::vector<InputMethodGroupConfig> groups(profile.groups.size());
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        const auto &group = profile.groups[g];
+        groups[g].name.setValue(group.name);
+        groups[g].defaultLayout.setValue(group.defaultLayout);
+        groups[g].defaultInputMethod.setValue(group.defaultInputMethod);
+        std::vector<InputMethodGroupItemConfig> items(group.items.size());
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            items[i].name.setValue(group.items[i].name);
+            items[i].layout.setValue(group.items[i].layout);
+        }
+        groups[g].items.setValue(std::move(items));
+    }
+    config.groups.setValue(std::move(groups));
+    config.groupOrder.setValue(profile.groupOrder);
+    RawConfig tree;
+    config.save(tree);
+    return test::toIni(tree).value();
+}
+
+/// Saves the text as the profile.
+bool saveText(const std::string &text) {
+    return StandardPath::global().safeSave(StandardPath::Type::PkgConfig, "profile", [&](int fd) {
+        return fs::safeWrite(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    });
+}
 
 InputMethodGroupMap sampleGroups() {
     InputMethodGroupMap groups;
@@ -75,9 +104,11 @@ TEST(InputMethodProfile, RoundTripsThroughTheGoldenFile) {
     const auto &home = test::globalHome();
     const auto groups = sampleGroups();
     const std::vector<std::string> order{"Asian", "Latin"};
-    ASSERT_TRUE(safeSaveAsIni(profileTree(profileFromGroups(groups, order)), "profile"));
+    const auto profile = profileFromGroups(groups, order);
+    ASSERT_TRUE(saveText(textOf(profile)));
     const auto saved = home.read(".config/kemro5/profile");
     EXPECT_EQ(saved, golden("profile"));
+    EXPECT_EQ(configText(profile), saved);
 
     const auto read = fromText(saved);
     EXPECT_EQ(outline(read), "Asian[us]:keyboard-us/,pinyin/,mozc/jp,(mozc) "
@@ -85,12 +116,19 @@ TEST(InputMethodProfile, RoundTripsThroughTheGoldenFile) {
     EXPECT_EQ(textOf(profileFromGroups(read.groups, read.order)), saved);
 }
 
+std::string gapWarning(const std::string &section) {
+    return "Section " + section +
+           " of profile follows a gap in the numbering and is not read, nor is any other section "
+           "after a gap. Kept, and numbered on from the others by the next save that writes the "
+           "file, so that the run after reads them.";
+}
+
 TEST(InputMethodProfile, DropsWhatIsNotUsable) {
     const struct {
         const char *name;
         const char *text;
         const char *groups;
-        const char *log;
+        std::string log;
     } cases[] = {
         {"no GroupOrder keeps the file order",
          "[Groups/0]\nName=A\nDefault Layout=us\n[Groups/0/Items/0]\nName=keyboard-us\n"
@@ -122,8 +160,7 @@ TEST(InputMethodProfile, DropsWhatIsNotUsable) {
          "[Groups/1/Items/0]\nName=pinyin\n",
          "A[de]:keyboard-us/,pinyin/,(pinyin) A[de]:keyboard-us/,pinyin/,(pinyin) ", ""},
         {"a gap ends a list", "[Groups/1]\nName=A\nDefault Layout=us\n", "",
-         "Section Groups/1 of profile follows a gap in the numbering and is not read, nor is any "
-         "other section after a gap. Kept."},
+         gapWarning("Groups/1")},
         {"damaged text", "\x01\n[Groups/0\nName=\xff\n[GroupOrder]\n0\n", "", ""},
     };
     for (const auto &[name, text, groups, log] : cases) {
@@ -225,14 +262,15 @@ std::pair<std::string, std::string> longProfile(int groups, int items) {
     return {text, outline};
 }
 
-/// The outline of what a run saves from the profile in `text` after `change`, in which every
-/// input method is there but those whose names begin with "gone". A second save in the same run
-/// must write the same.
-std::string savedAfter(std::string_view text, const std::function<void(ProfileGroups &)> &change) {
+/// The outline and the text of what a run saves from the profile in `text` after `change`, in
+/// which every input method is there but those whose names begin with "gone". A second save in the
+/// same run must write the same.
+std::pair<std::string, std::string> savedAfter(std::string_view text,
+                                               const std::function<void(ProfileGroups &)> &change) {
     const auto stored = storedOf(text);
     std::set<std::string> unusable;
     auto read = groupsFromProfile(stored, [&](const std::string &name) {
-        if (name.starts_with("gone")) {
+        if (name.empty() || name.starts_with("gone")) {
             unusable.insert(name);
             return false;
         }
@@ -252,9 +290,11 @@ std::string savedAfter(std::string_view text, const std::function<void(ProfileGr
             [&](const std::string &name) { return unusable.contains(name); });
     };
     const auto first = merge(stored);
-    const auto again = outline(merge(first).profile);
+    const auto again = merge(first);
     const auto once = outline(first.profile);
-    return again == once ? once : once + " then " + again;
+    const auto written = profileText(first).value();
+    return {again.profile == first.profile ? once : once + " then " + outline(again.profile),
+            profileText(again) == written ? written : written + " then differs"};
 }
 
 /// "" when the texts are equal, else where they part, briefly: a long one would flood the log.
@@ -293,7 +333,10 @@ TEST(InputMethodProfile, KeepsWhatTheUserWroteWhateverItsShape) {
         std::string text;
         std::function<void(ProfileGroups &)> change;
         std::string saved;
-        const char *log;
+        /// The section that the Warn line of a gap names, "" for none.
+        const char *gapAt;
+        /// The file written, when it is given.
+        const char *written = nullptr;
     } cases[] = {
         {"20,000 items", longText, makeCurrent("G1"), longOutline, ""},
         {"2,000 groups", manyText, makeCurrent("G1999"), manyOutline, ""},
@@ -322,8 +365,7 @@ TEST(InputMethodProfile, KeepsWhatTheUserWroteWhateverItsShape) {
          },
          "A[us]:keyboard-us,gone,keyboard-de,mozc,pinyin,(keyboard-us) B[us]:pinyin,(pinyin) "
          "C[us]:keyboard-us,keyboard-de,() D[us]:keyboard-us,() | A B C D",
-         "Section Groups/0/Items/3 of profile follows a gap in the numbering and is not read, nor "
-         "is any other section after a gap. Kept."},
+         "Groups/0/Items/3"},
         {"an item listed twice",
          "[Groups/0]\nName=A\nDefault Layout=us\n[Groups/0/Items/0]\nName=keyboard-us\n"
          "[Groups/0/Items/1]\nName=gone1\n[Groups/0/Items/2]\nName=mozc\n"
@@ -331,11 +373,71 @@ TEST(InputMethodProfile, KeepsWhatTheUserWroteWhateverItsShape) {
          "[Groups/1]\nName=B\nDefault Layout=us\n[Groups/1/Items/0]\nName=pinyin\n",
          makeCurrent("B"),
          "A[us]:keyboard-us,gone1,mozc,keyboard-us,gone2,(mozc) B[us]:pinyin,(pinyin) | B A", ""},
+        {"what the reader does not take",
+         "# Written by hand\n[Notes]\nRemember=this\n\n"
+         "[Groups/0]\n# Group Name\nName=A\nMyKey=1\nDefault Layout=us\n"
+         "[Groups/0/Items/0]\n# the US layout\nName=keyboard-us\n"
+         "[Groups/0/Items/01]\nName=pinyin\n[Groups/0/Items/x]\nName=mozc\n"
+         "[Groups/1]\nName=B\nDefault Layout=us\n[Groups/1/Items/0]\nName = test-im\n"
+         "[Groups/1/Items/1]\nName=pinyin\nLayout=cn\n"
+         "[GroupOrder]\n0=A\n1=B\n# the end\n",
+         makeCurrent("B"), "A[us]:keyboard-us,(keyboard-us) B[us]:,pinyin,(pinyin) | B A", "",
+         "# Written by hand\n\n[Notes]\nRemember=this\n\n"
+         "[Groups/0]\n# Group Name\nName=A\nMyKey=1\n# Layout\nDefault Layout=us\n"
+         "# Default Input Method\nDefaultIM=keyboard-us\n\n"
+         "[Groups/0/Items/0]\n# the US layout\n# Name\nName=keyboard-us\n# Layout\nLayout=\n\n"
+         "[Groups/0/Items/01]\nName=pinyin\n\n[Groups/0/Items/x]\nName=mozc\n\n"
+         "[Groups/1]\n# Group Name\nName=B\n# Layout\nDefault Layout=us\n"
+         "# Default Input Method\nDefaultIM=pinyin\n\n"
+         "[Groups/1/Items/0]\nName = test-im\n\n"
+         "[Groups/1/Items/1]\n# Name\nName=pinyin\n# Layout\nLayout=cn\n\n"
+         "[GroupOrder]\n0=B\n1=A\n# the end\n\n"},
+        {"a group order with a gap",
+         "[Groups/0]\nName=A\nDefault Layout=us\n[Groups/0/Items/0]\nName=keyboard-us\n"
+         "[Groups/1]\nName=B\nDefault Layout=us\n[Groups/1/Items/0]\nName=pinyin\n"
+         "[GroupOrder]\n0=B\n2=A\n",
+         [](ProfileGroups &read) {
+             read.groups.at("B").inputMethodList().emplace_back("keyboard-de");
+         },
+         "A[us]:keyboard-us,(keyboard-us) B[us]:pinyin,keyboard-de,(pinyin) | B A", "GroupOrder/2"},
+        {"sections beside a group that was removed",
+         "[Groups/0]\nName=A\nDefault Layout=us\n[Groups/0/Items/0]\nName=keyboard-us\n"
+         "[Groups/1]\nName=B\nDefault Layout=us\n[Groups/1/Items/0]\nName=pinyin\n# about B\n"
+         "MyKey=2\n[Notes]\nKeep=me\n[Groups/1/Items/x]\nName=mozc\n",
+         [](ProfileGroups &read) {
+             read.groups.erase("B");
+             std::erase(read.order, "B");
+         },
+         "A[us]:keyboard-us,(keyboard-us) | A", "",
+         "[Groups/0]\n# Group Name\nName=A\n# Layout\nDefault Layout=us\n"
+         "# Default Input Method\nDefaultIM=keyboard-us\n\n"
+         "[Groups/0/Items/0]\n# Name\nName=keyboard-us\n# Layout\nLayout=\n\n"
+         "[Notes]\nKeep=me\n\n[GroupOrder]\n0=A\n\n"},
+        {"keys of other sections that reach a group or an item",
+         "[Groups/0]\nName=A\nDefault Layout=us\n[Groups/0/Items/0]\nName=keyboard-us\n"
+         "[Groups/2]\nName=C\nDefault Layout=us\n[Groups/2/Items/0]\nName=pinyin\n"
+         "[Groups]\n2/Note=c\n2/Items/0=d\n",
+         [](ProfileGroups &read) {
+             read.groups.at("A").inputMethodList().emplace_back("keyboard-de");
+         },
+         "A[us]:keyboard-us,keyboard-de,(keyboard-us) C[us]:pinyin,() | A C", "Groups/2",
+         "[Groups/0]\n# Group Name\nName=A\n# Layout\nDefault Layout=us\n"
+         "# Default Input Method\nDefaultIM=keyboard-us\n\n"
+         "[Groups/0/Items/0]\n# Name\nName=keyboard-us\n# Layout\nLayout=\n\n"
+         "[Groups/0/Items/1]\n# Name\nName=keyboard-de\n# Layout\nLayout=\n\n"
+         "[Groups/1]\n# Group Name\nName=C\n# Layout\nDefault Layout=us\n"
+         "# Default Input Method\nDefaultIM=\nItems/0=d\nNote=c\n\n"
+         "[Groups/1/Items/0]\n# Name\nName=pinyin\n# Layout\nLayout=\n\n"
+         "[GroupOrder]\n0=A\n1=C\n\n"},
     };
-    for (const auto &[name, text, change, saved, log] : cases) {
+    for (const auto &[name, text, change, saved, gapAt, written] : cases) {
         const test::LogCapture capture;
-        EXPECT_EQ(difference(savedAfter(text, change), saved), "") << name;
-        EXPECT_EQ(warnings(capture), log) << name;
+        const auto [outline, file] = savedAfter(text, change);
+        EXPECT_EQ(difference(outline, saved), "") << name;
+        if (written) {
+            EXPECT_EQ(difference(file, written), "") << name;
+        }
+        EXPECT_EQ(warnings(capture), *gapAt ? gapWarning(gapAt) : "") << name;
     }
 }
 
@@ -372,14 +474,10 @@ TEST(InputMethodProfile, IsNeverTornByAProcessThatIsKilledWhileSaving) {
     for (int i = 0; i < 40; ++i) {
         groups.at("Asian").inputMethodList().emplace_back("pinyin").setLayout(std::string(60, 'x'));
     }
-    const RawConfig versions[] = {profileTree(profileFromGroups(groups, {"Asian", "Latin"})),
-                                  profileTree(profileFromGroups(groups, {"Latin", "Asian"}))};
-    std::vector<std::string> whole;
-    for (const auto &version : versions) {
-        whole.push_back(test::toIni(version).value());
-    }
+    const std::string whole[] = {textOf(profileFromGroups(groups, {"Asian", "Latin"})),
+                                 textOf(profileFromGroups(groups, {"Latin", "Asian"}))};
     const auto problem =
-        test::killWhileSaving([&](int i) { return safeSaveAsIni(versions[i % 2], "profile"); },
+        test::killWhileSaving([&](int i) { return saveText(whole[i % 2]); },
                               [&]() -> std::string {
                                   const auto onDisk = home.read(".config/kemro5/profile");
                                   return onDisk == whole[0] || onDisk == whole[1]

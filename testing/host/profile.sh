@@ -2,7 +2,8 @@
 # profile.sh HOST DIR: a profile naming input methods that are missing keeps them. A run that
 # changes nothing leaves it byte for byte as it was; a run that switches the group writes the
 # missing items and the group of missing ones back in their places, also those of every copy of
-# a group written twice, and also when there are 20,000 of them.
+# a group written twice, and also when there are 20,000 of them. What the reader does not take in a
+# file edited by hand (comments, keys, sections, an item without a name) comes back as it was.
 set -u
 host=$1
 data=$2/profile
@@ -60,6 +61,8 @@ long() {
 check "$data/missing.profile" /dev/null "$data/missing.profile"
 check "$data/missing.profile" "$data/switch.txt" "$data/missing-switched.profile"
 check "$data/twice.profile" "$data/switch.txt" "$data/twice-switched.profile"
+check "$data/handwritten.profile" /dev/null "$data/handwritten.profile"
+check "$data/handwritten.profile" "$data/switch.txt" "$data/handwritten-switched.profile"
 long plain > "$dir/long.profile"
 long saved > "$dir/long-switched.profile"
 check "$dir/long.profile" "$data/switch.txt" "$dir/long-switched.profile"
