@@ -1,5 +1,6 @@
 include(CMakePackageConfigHelpers)
 include(GNUInstallDirs)
+include(KemroAbi)
 
 # kemro_add_library(<Name> INTERFACE_NUMBER <n> DESCRIPTION <text>
 #                   [DEPENDS <Name>...] [GENERATED_HEADERS <file>...]
@@ -16,7 +17,8 @@ include(GNUInstallDirs)
 # standard library's templates, which each user makes for itself. The installation test of a
 # Release build compares the exported symbols with the committed list exported-symbols.txt beside
 # the library's CMakeLists.txt; the target update-symbol-lists rewrites the lists from the built
-# libraries.
+# libraries. The layouts of its public types and the types of its exported functions are compared
+# with a committed baseline as well (KemroAbi.cmake).
 #
 # The sources are compiled once, into the object library Kemro5<Name>Objects, which the shared
 # library and the library's own tests (kemro_add_test with LIBRARY <Name>) both link: the tests
@@ -56,6 +58,8 @@ function(kemro_add_library name)
             "${arg_EXPORT_NAMESPACES}" "${arg_EXPORT_C_NAMES}")
     endif()
     _kemro_add_symbol_list_update(${target} ${CMAKE_CURRENT_SOURCE_DIR}/exported-symbols.txt)
+    kemro_add_abi_check(${target} ${objects}
+        ${CMAKE_CURRENT_SOURCE_DIR}/include ${CMAKE_CURRENT_BINARY_DIR}/include)
 
     install(TARGETS ${target} EXPORT ${target}Targets)
     install(DIRECTORY include/ TYPE INCLUDE)

@@ -2,6 +2,7 @@
 
 #include <kemro/core/globalconfig.h>
 
+#include "globalconfiggeneration.h"
 #include "translation.h"
 
 #include <kemro/config/configuration.h>
@@ -172,7 +173,10 @@ bool GlobalConfig::safeSave(const std::string &path) const {
 
 const Configuration *GlobalConfig::config() const { return d_.get(); }
 
-std::uint64_t GlobalConfig::generation() const { return d_->generation; }
+std::uint64_t generationOf(const GlobalConfig &config) {
+    // The options are the private part itself.
+    return static_cast<const GlobalConfigPrivate *>(config.config())->generation;
+}
 
 #define KEMRO_GLOBALCONFIG_ACCESSOR(Type, accessor, section, option)                               \
     Type GlobalConfig::accessor() const { return *d_->section->option; }

@@ -6,10 +6,23 @@
 #include <kemro/utils/utf8.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <utility>
 
 namespace kemro {
+
+class SurroundingTextPrivate {
+public:
+    unsigned int anchor = 0;
+    unsigned int cursor = 0;
+    std::string text;
+    /// The characters of the text when it was last set or edited.
+    std::size_t utf8Length = 0;
+    bool valid = false;
+};
 
 namespace {
 
@@ -31,46 +44,48 @@ std::size_t skip(const std::string &text, std::size_t from, unsigned int count) 
 
 } // namespace
 
-SurroundingText::SurroundingText() = default;
+// Every constructor makes the state: `text` hands out a reference into it, which follows every
+// change, and a moved-from object keeps its own, emptied.
+SurroundingText::SurroundingText() : d_(std::make_unique<SurroundingTextPrivate>()) {}
 
 SurroundingText::~SurroundingText() = default;
 
-SurroundingText::SurroundingText(const SurroundingText &other) = default;
+SurroundingText::SurroundingText(const SurroundingText &other)
+    : d_(std::make_unique<SurroundingTextPrivate>(*other.d_)) {}
 
-SurroundingText::SurroundingText(SurroundingText &&other) noexcept
-    : anchor_(other.anchor_), cursor_(other.cursor_), text_(std::move(other.text_)),
-      utf8Length_(other.utf8Length_), valid_(other.valid_) {
+SurroundingText::SurroundingText(SurroundingText &&other)
+    : d_(std::make_unique<SurroundingTextPrivate>(std::move(*other.d_))) {
     other.invalidate();
 }
 
-SurroundingText &SurroundingText::operator=(const SurroundingText &other) = default;
+// Into the state that this object has, so that a reference taken before reads the new text.
+SurroundingText &SurroundingText::operator=(const SurroundingText &other) {
+    *d_ = *other.d_;
+    return *this;
+}
 
 SurroundingText &SurroundingText::operator=(SurroundingText &&other) noexcept {
     if (this != &other) {
-        anchor_ = other.anchor_;
-        cursor_ = other.cursor_;
-        text_ = std::move(other.text_);
-        utf8Length_ = other.utf8Length_;
-        valid_ = other.valid_;
+        *d_ = std::move(*other.d_);
         other.invalidate();
     }
     return *this;
 }
 
-bool SurroundingText::isValid() const { return valid_; }
+bool SurroundingText::isValid() const { return d_->valid; }
 
-const std::string &SurroundingText::text() const { return text_; }
+const std::string &SurroundingText::text() const { return d_->text; }
 
-unsigned int SurroundingText::cursor() const { return cursor_; }
+unsigned int SurroundingText::cursor() const { return d_->cursor; }
 
-unsigned int SurroundingText::anchor() const { return anchor_; }
+unsigned int SurroundingText::anchor() const { return d_->anchor; }
 
 void SurroundingText::invalidate() {
-    anchor_ = 0;
-    cursor_ = 0;
-    text_.clear();
-    utf8Length_ = 0;
-    valid_ = false;
+    d_->anchor = 0;
+    d_->cursor = 0;
+    d_->text.clear();
+    d_->utf8Length = 0;
+    d_->valid = false;
 }
 
 void SurroundingText::setText(const std::string &text, unsigned int cursor, unsigned int anchor) {
@@ -79,46 +94,48 @@ void SurroundingText::setText(const std::string &text, unsigned int cursor, unsi
         invalidate();
         return;
     }
-    valid_ = true;
-    text_ = text;
-    cursor_ = cursor;
-    anchor_ = anchor;
-    utf8Length_ = length;
+    d_->valid = true;
+    d_->text = text;
+    d_->cursor = cursor;
+    d_->anchor = anchor;
+    d_->utf8Length = length;
 }
 
 void SurroundingText::setCursor(unsigned int cursor, unsigned int anchor) {
-    if (cursor > utf8Length_ || anchor > utf8Length_) {
+    if (cursor > d_->utf8Length || anchor > d_->utf8Length) {
         invalidate();
         return;
     }
-    cursor_ = cursor;
-    anchor_ = anchor;
+    d_->cursor = cursor;
+    d_->anchor = anchor;
 }
 
 std::string SurroundingText::selectedText() const {
-    const auto [from, to] = std::minmax(cursor_, anchor_);
-    const auto begin = skip(text_, 0, from);
-    return text_.substr(begin, skip(text_, begin, to - from) - begin);
+    const auto &text = d_->text;
+    const auto [from, to] = std::minmax(d_->cursor, d_->anchor);
+    const auto begin = skip(text, 0, from);
+    return text.substr(begin, skip(text, begin, to - from) - begin);
 }
 
 void SurroundingText::deleteText(int offset, unsigned int size) {
-    if (!valid_) {
+    auto &d = *d_;
+    if (!d.valid) {
         return;
     }
     // In 64 bits, so that no cursor, offset or size can wrap the range back into the text.
-    const std::int64_t start = std::int64_t{cursor_} + offset;
-    if (start < 0 || start + size > static_cast<std::int64_t>(utf8Length_)) {
-        text_.clear();
-        cursor_ = 0;
-        utf8Length_ = 0;
+    const std::int64_t start = std::int64_t{d.cursor} + offset;
+    if (start < 0 || start + size > static_cast<std::int64_t>(d.utf8Length)) {
+        d.text.clear();
+        d.cursor = 0;
+        d.utf8Length = 0;
     } else {
-        cursor_ = static_cast<unsigned int>(start);
-        const auto begin = skip(text_, 0, cursor_);
-        text_.erase(begin, skip(text_, begin, size) - begin);
+        d.cursor = static_cast<unsigned int>(start);
+        const auto begin = skip(d.text, 0, d.cursor);
+        d.text.erase(begin, skip(d.text, begin, size) - begin);
         // Whole characters leave valid text valid.
-        utf8Length_ -= size;
+        d.utf8Length -= size;
     }
-    anchor_ = cursor_;
+    d.anchor = d.cursor;
 }
 
 LogMessageBuilder &operator<<(LogMessageBuilder &log, const SurroundingText &text) {

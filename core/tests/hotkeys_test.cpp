@@ -295,15 +295,26 @@ TEST(HotkeyLists, NoKeyThatAListNamesIsPassedOver) {
         keys.emplace_back(std::string(1, letter));
         keys.emplace_back(std::string("Control+") + letter);
     }
-    for (const char *name : {"space", "Control+space", "Super_L", "Shift_L", "Return", "F1",
-                             "Zenkaku_Hankaku", "<36>", "<37>", "Control+<36>"}) {
+    for (const char *name : {"space", "Control+space", "Super_L", "Super+Super_L", "Shift_L",
+                             "Return", "F1", "Zenkaku_Hankaku", "<36>", "<37>", "Control+<36>"}) {
         keys.emplace_back(name);
     }
+    // Every list of the configuration, read without the hotkey table, and compared by the
+    // library's own check: a wrong table or matcher must not decide what counts as named.
+    const KeyList *allLists[] = {
+        &config.triggerKeys(),
+        &config.altTriggerKeys(),
+        &config.activateKeys(),
+        &config.deactivateKeys(),
+        &config.enumerateForwardKeys(),
+        &config.enumerateBackwardKeys(),
+        &config.enumerateGroupForwardKeys(),
+        &config.enumerateGroupBackwardKeys(),
+    };
     int passedOver = 0;
     for (const auto &key : keys) {
-        const auto named = std::ranges::any_of(hotkeyTable, [&](const HotkeyEntry &entry) {
-            return std::ranges::any_of(lists.keys(entry),
-                                       [&](const Key &hotkey) { return matches(key, hotkey); });
+        const auto named = std::ranges::any_of(allLists, [&](const KeyList *list) {
+            return std::ranges::any_of(*list, [&](const Key &hotkey) { return key.check(hotkey); });
         });
         if (named) {
             EXPECT_TRUE(lists.mayName(key)) << key.toString();

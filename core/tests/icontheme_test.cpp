@@ -19,12 +19,15 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <climits>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <set>
@@ -274,7 +277,8 @@ TEST_F(IconLookupTest, GivesTheSameIconsWithAndWithoutCaches) {
         int scale;
         std::vector<std::string> extensions;
         std::string found;
-    } cases[] = {
+    };
+    std::vector<Case> cases = {
         {"app", 16, 1, pngOrSvg, "data1/icons/test/16x16/apps/app.png"},
         {"app", 26, 1, pngOrSvg, "data1/icons/test/24x24/apps/app.png"},
         {"app", 32, 1, pngOrSvg, "data1/icons/test/32x32/apps/app.png"},
@@ -304,6 +308,30 @@ TEST_F(IconLookupTest, GivesTheSameIconsWithAndWithoutCaches) {
         {"app", 16, 1, {".png\0.svg"s}, ""},
         {"both", 16, 1, {".svg\0"s, ".png"}, "data1/icons/test/16x16/apps/both.png"},
     };
+    // Caches record only some extensions; the directories answer for the others. Each icon here
+    // has a file of one extension only, and the split ones a PNG in another directory too, which
+    // a cache lists.
+    for (const std::string extension :
+         {".png", ".svg", ".xpm", ".jpg", ".svgz", ".PNG", "-symbolic.svg", ".own"}) {
+        std::string tag;
+        std::ranges::copy_if(extension, std::back_inserter(tag),
+                             [](unsigned char c) { return std::isalnum(c) != 0; });
+        const auto single = "single" + tag;
+        const auto split = "split" + tag;
+        const std::string theme = "data1/icons/test/";
+        dir.write(theme + "32x32/apps/" + single + extension);
+        dir.write(theme + "32x32/apps/" + split + extension);
+        dir.write(theme + "16x16/apps/" + split + ".png");
+        cases.insert(
+            cases.end(),
+            {
+                {single, 32, 1, {extension}, theme + "32x32/apps/" + single + extension},
+                {single, 16, 1, {extension}, theme + "32x32/apps/" + single + extension},
+                {split, 32, 1, {extension}, theme + "32x32/apps/" + split + extension},
+                {split, 32, 1, {".png", extension}, theme + "32x32/apps/" + split + extension},
+                {split, 16, 1, {extension, ".png"}, theme + "16x16/apps/" + split + ".png"},
+            });
+    }
     const auto checkAll = [&](const char *mode) {
         SCOPED_TRACE(mode);
         for (const bool useIndex : {true, false}) {

@@ -122,17 +122,16 @@ TEST(Files, ReadWholeFilesOrSayWhy) {
     dir.write("big", big);
     dir.write("directory/x");
     std::filesystem::create_symlink(dir / "big", dir / "link");
-    const auto errorOf = [](const std::string &path, Links links) {
-        const auto result = readWholeFile(path, links);
+    const auto errorOf = [](const std::string &path) {
+        const auto result = readWholeFile(path);
         return std::holds_alternative<std::error_code>(result)
                    ? std::get<std::error_code>(result).value()
                    : 0;
     };
     EXPECT_EQ(std::get<std::string>(readWholeFile(dir / "big")), big);
     EXPECT_EQ(std::get<std::string>(readWholeFile(dir / "link")), big);
-    EXPECT_EQ(errorOf(dir / "link", Links::refuse), ELOOP);
-    EXPECT_EQ(errorOf(dir / "missing", Links::follow), ENOENT);
-    EXPECT_EQ(errorOf(dir / "directory", Links::follow), EISDIR) << "fails in read, not open";
+    EXPECT_EQ(errorOf(dir / "missing"), ENOENT);
+    EXPECT_EQ(errorOf(dir / "directory"), EISDIR) << "fails in read, not open";
 
     EXPECT_EQ(readExistingFile(dir / "big"), big);
     EXPECT_EQ(readExistingFile(dir / "missing"), "");

@@ -28,15 +28,55 @@ bool hasNul(std::string_view name) { return name.find('\0') != std::string_view:
 /// Names that the index can answer: one file name in one directory.
 bool isPlainName(std::string_view name) { return name.find('/') == std::string_view::npos; }
 
-/// The first file of the icon in `directory` of the base directory, by extension.
+/// Which directories of one base directory may hold the icon's files. A valid cache answers for
+/// the extensions that it records: a directory that it does not list for the icon holds no file
+/// of those. The other extensions are for the directories themselves to answer.
+class DirectoryFilter {
+public:
+    DirectoryFilter(const IconThemeCache &cache, const std::string &iconName, bool cacheRecordsAll)
+        : listed_(cache.lookup(iconName)), useCache_(cache.isValid()),
+          answersAll_(useCache_ && cacheRecordsAll) {}
+
+    /// Whether the cache lists the directory for the icon.
+    bool lists(const IconThemeDirectory &directory) const {
+        return useCache_ && listed_.contains(directory.path());
+    }
+    /// Whether a directory that the cache does or does not list (`listed`) may hold a file of
+    /// any of the extensions.
+    bool mayHold(bool listed) const { return listed || !answersAll_; }
+    /// Whether a directory that the cache does or does not list may hold the icon's file of
+    /// `extension`.
+    bool mayHold(bool listed, std::string_view extension) const {
+        return listed || !answers(extension);
+    }
+    /// Whether the cache, not the directories, tells which directories hold files of `extension`.
+    bool answers(std::string_view extension) const {
+        return useCache_ && IconThemeCache::records(extension);
+    }
+    bool holdsNothing() const { return answersAll_ && listed_.empty(); }
+    bool listsAny() const { return useCache_ && !listed_.empty(); }
+
+private:
+    std::unordered_set<std::string> listed_;
+    // Read after the lookup, which clears it when it finds the cache damaged.
+    bool useCache_;
+    bool answersAll_;
+};
+
+/// The first file of the icon in `directory` of the base directory, by extension, among those
+/// that `filter` leaves.
 std::string findCandidate(const std::string &baseDir, const IconThemeDirectory &directory,
-                          const std::string &iconName, const std::vector<std::string> &extensions) {
+                          const std::string &iconName, const std::vector<std::string> &extensions,
+                          const DirectoryFilter &filter, bool listed) {
     const auto path = stringutils::joinPath(baseDir, directory.path());
     if (!fs::isdir(path)) {
         return {};
     }
     const auto stem = stringutils::joinPath(path, iconName);
     for (const auto &extension : extensions) {
+        if (!filter.mayHold(listed, extension)) {
+            continue;
+        }
         if (auto file = stem + extension; fs::isreg(file)) {
             return file;
         }
@@ -47,37 +87,41 @@ std::string findCandidate(const std::string &baseDir, const IconThemeDirectory &
 /// The candidates of an icon as the file system gives them, one probe each.
 class ProbedFiles {
 public:
-    ProbedFiles(const std::vector<IconBaseDirectory> &baseDirs, const std::string &iconName,
+    ProbedFiles(const std::vector<IconBaseDirectory> &baseDirs,
+                const std::vector<DirectoryFilter> &filters, const std::string &iconName,
                 const std::vector<std::string> &extensions)
-        : baseDirs_(baseDirs), iconName_(iconName), extensions_(extensions) {}
+        : baseDirs_(baseDirs), filters_(filters), iconName_(iconName), extensions_(extensions) {}
 
     bool mayHoldAny(std::size_t) const { return true; }
-    std::string candidate(std::size_t base, std::uint32_t,
-                          const IconThemeDirectory &directory) const {
-        return findCandidate(baseDirs_[base].path, directory, iconName_, extensions_);
+    std::string candidate(std::size_t base, std::uint32_t, const IconThemeDirectory &directory,
+                          bool listed) const {
+        return findCandidate(baseDirs_[base].path, directory, iconName_, extensions_,
+                             filters_[base], listed);
     }
 
 private:
     const std::vector<IconBaseDirectory> &baseDirs_;
+    const std::vector<DirectoryFilter> &filters_;
     const std::string &iconName_;
     const std::vector<std::string> &extensions_;
 };
 
-/// The candidates of an icon as the base directories' indexes give them. A base directory whose
-/// cache is valid has its directories read only when the cache names them for the icon; the
-/// others are read whole, so that one look tells whether any of their directories holds the icon.
-/// Made once the caches have answered for the icon, which may have found one damaged.
+/// The candidates of an icon as the base directories' indexes give them. For the extensions that
+/// a base directory's valid cache answers, a directory is read only when the cache names it for
+/// the icon; for the others the base directory is read whole, so that one look tells whether any
+/// of its directories holds the icon. Made once the caches have answered for the icon, which may
+/// have found one damaged.
 class IndexedFiles {
 public:
-    IndexedFiles(std::vector<IconBaseDirectory> &baseDirs, const std::string &iconName,
+    IndexedFiles(std::vector<IconBaseDirectory> &baseDirs,
+                 const std::vector<DirectoryFilter> &filters, const std::string &iconName,
                  const std::vector<std::string> &extensions)
-        : baseDirs_(baseDirs), iconName_(iconName), extensions_(extensions),
-          holders_(baseDirs.size() * extensions.size()), cached_(baseDirs.size()) {
+        : baseDirs_(baseDirs), filters_(filters), iconName_(iconName), extensions_(extensions),
+          holders_(baseDirs.size() * extensions.size()) {
         std::string fileName;
         for (std::size_t base = 0; base < baseDirs.size(); ++base) {
-            cached_[base] = baseDirs[base].cache.isValid();
-            if (!cached_[base]) {
-                for (std::size_t i = 0; i < extensions.size(); ++i) {
+            for (std::size_t i = 0; i < extensions.size(); ++i) {
+                if (!filters[base].answers(extensions[i])) {
                     fileName.assign(iconName).append(extensions[i]);
                     holders_[base * extensions.size() + i] = baseDirs[base].files.holders(fileName);
                 }
@@ -86,20 +130,24 @@ public:
     }
 
     bool mayHoldAny(std::size_t base) const {
-        return cached_[base] ||
+        return filters_[base].listsAny() ||
                std::ranges::any_of(holdersOf(base), [](auto files) { return !files.empty(); });
     }
 
-    std::string candidate(std::size_t base, std::uint32_t slot,
-                          const IconThemeDirectory &directory) {
+    std::string candidate(std::size_t base, std::uint32_t slot, const IconThemeDirectory &directory,
+                          bool listed) {
         auto &files = baseDirs_[base].files;
-        // A base directory with a valid cache has no holders: its directories are read one by one.
-        if (cached_[base]) {
-            const auto extension = files.findFile(slot, iconName_, extensions_);
-            return extension ? path(base, directory, *extension) : std::string();
-        }
+        const auto &filter = filters_[base];
         const auto holders = holdersOf(base);
-        for (std::size_t i = 0; i < holders.size(); ++i) {
+        for (std::size_t i = 0; i < extensions_.size(); ++i) {
+            // The extensions that the cache answers for have no holders: the directories that it
+            // lists are read one by one.
+            if (filter.answers(extensions_[i])) {
+                if (listed && files.holdsFile(slot, iconName_, extensions_[i])) {
+                    return path(base, directory, i);
+                }
+                continue;
+            }
             const auto holder =
                 std::ranges::find(holders[i], slot, &IconFileIndex::Holder::directory);
             if (holder != holders[i].end() &&
@@ -118,36 +166,17 @@ private:
                extensions_[extension];
     }
 
-    /// For each extension, the directories that hold the icon's file in base directory `base`,
-    /// when it has no valid cache.
+    /// For each extension, the directories that hold the icon's file in base directory `base`;
+    /// none for an extension that its cache answers for.
     std::span<const std::span<IconFileIndex::Holder>> holdersOf(std::size_t base) const {
         return std::span(holders_).subspan(base * extensions_.size(), extensions_.size());
     }
 
     std::vector<IconBaseDirectory> &baseDirs_;
+    const std::vector<DirectoryFilter> &filters_;
     const std::string &iconName_;
     const std::vector<std::string> &extensions_;
     std::vector<std::span<IconFileIndex::Holder>> holders_;
-    /// Whether each base directory's cache is valid for this lookup; such a one has no holders.
-    std::vector<char> cached_;
-};
-
-/// Which directories of one base directory may hold the icon: all of them unless the base
-/// directory has a valid cache.
-class DirectoryFilter {
-public:
-    DirectoryFilter(const IconThemeCache &cache, const std::string &iconName)
-        : listed_(cache.lookup(iconName)), useCache_(cache.isValid()) {}
-
-    bool mayHold(const IconThemeDirectory &directory) const {
-        return !useCache_ || listed_.contains(directory.path());
-    }
-    bool holdsNothing() const { return useCache_ && listed_.empty(); }
-
-private:
-    std::unordered_set<std::string> listed_;
-    // Read after the lookup, which clears it when it finds the cache damaged.
-    bool useCache_;
 };
 
 } // namespace
@@ -187,11 +216,13 @@ std::string IconThemePrivate::findInTheme(const std::string &iconName, int size,
     const std::scoped_lock lock(mutex);
     refreshIfDue();
     if (indexed) {
-        return lookupIcon(iconName, size, scale,
-                          [&] { return IndexedFiles(baseDirs, iconName, extensions); });
+        return lookupIcon(iconName, size, scale, extensions, [&](const auto &filters) {
+            return IndexedFiles(baseDirs, filters, iconName, extensions);
+        });
     }
-    return lookupIcon(iconName, size, scale,
-                      [&] { return ProbedFiles(baseDirs, iconName, extensions); });
+    return lookupIcon(iconName, size, scale, extensions, [&](const auto &filters) {
+        return ProbedFiles(baseDirs, filters, iconName, extensions);
+    });
 }
 
 std::string IconThemePrivate::findOutsideThemes(const std::string &iconName,
@@ -205,21 +236,26 @@ std::string IconThemePrivate::findOutsideThemes(const std::string &iconName,
 
 template <typename MakeFiles>
 std::string IconThemePrivate::lookupIcon(const std::string &iconName, int size, int scale,
+                                         const std::vector<std::string> &extensions,
                                          const MakeFiles &makeFiles) {
+    const bool cachesRecordAll = std::ranges::all_of(extensions, IconThemeCache::records);
     std::vector<DirectoryFilter> filters;
     filters.reserve(baseDirs.size());
     for (const auto &base : baseDirs) {
-        filters.emplace_back(base.cache, iconName);
+        filters.emplace_back(base.cache, iconName, cachesRecordAll);
     }
-    auto files = makeFiles();
+    auto files = makeFiles(std::as_const(filters));
     const auto skips = [&](std::size_t base) {
         return filters[base].holdsNothing() || !files.mayHoldAny(base);
     };
     const auto exactMatch = [&](std::size_t base, const std::vector<IconThemeDirectory> &list,
                                 const std::vector<std::uint32_t> &slots) -> std::string {
         for (std::size_t i = 0; i < list.size(); ++i) {
-            if (list[i].matchesSize(size, scale) && filters[base].mayHold(list[i])) {
-                if (auto file = files.candidate(base, slots[i], list[i]); !file.empty()) {
+            if (!list[i].matchesSize(size, scale)) {
+                continue;
+            }
+            if (const bool listed = filters[base].lists(list[i]); filters[base].mayHold(listed)) {
+                if (auto file = files.candidate(base, slots[i], list[i], listed); !file.empty()) {
                     return file;
                 }
             }
@@ -245,9 +281,12 @@ std::string IconThemePrivate::lookupIcon(const std::string &iconName, int size, 
                              const std::vector<std::uint32_t> &slots) {
         for (std::size_t i = 0; i < list.size(); ++i) {
             // The distance costs no file access, so it is checked first.
-            if (const int distance = list[i].sizeDistance(size, scale);
-                distance < bestDistance && filters[base].mayHold(list[i])) {
-                if (auto file = files.candidate(base, slots[i], list[i]); !file.empty()) {
+            const int distance = list[i].sizeDistance(size, scale);
+            if (distance >= bestDistance) {
+                continue;
+            }
+            if (const bool listed = filters[base].lists(list[i]); filters[base].mayHold(listed)) {
+                if (auto file = files.candidate(base, slots[i], list[i], listed); !file.empty()) {
                     best = std::move(file);
                     bestDistance = distance;
                 }

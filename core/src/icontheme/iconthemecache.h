@@ -41,6 +41,13 @@ public:
 
     bool isValid() const noexcept { return valid_; }
 
+    /// Whether a cache lists the icons whose files end in `extension`. The desktop's tool records
+    /// only PNG, SVG and XPM images: a file of any other extension (".jpg", ".svgz", a caller's
+    /// own) is in no cache, so only its directory can tell whether it is there.
+    static constexpr bool records(std::string_view extension) noexcept {
+        return extension == ".png" || extension == ".svg" || extension == ".xpm";
+    }
+
     /// Whether the file and the directories that decided its validity are as they were when it
     /// was read, so that reading it again would give the same cache.
     bool isCurrent() const;

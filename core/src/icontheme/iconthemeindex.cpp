@@ -37,24 +37,19 @@ std::span<IconFileIndex::Holder> IconFileIndex::holders(std::string_view fileNam
     return found == files_.end() ? std::span<Holder>() : found->second;
 }
 
-std::optional<std::size_t> IconFileIndex::findFile(std::uint32_t directory, std::string_view stem,
-                                                   std::span<const std::string> extensions) {
+bool IconFileIndex::holdsFile(std::uint32_t directory, std::string_view stem,
+                              std::string_view extension) {
     if (!stamps_[directory]) {
         read(directory);
     }
     std::string fileName;
-    for (std::size_t i = 0; i < extensions.size(); ++i) {
-        fileName.assign(stem).append(extensions[i]);
-        const auto found = files_.find(fileName);
-        if (found == files_.end()) {
-            continue;
-        }
-        const auto holder = std::ranges::find(found->second, directory, &Holder::directory);
-        if (holder != found->second.end() && isReadable(*holder, stem, extensions[i])) {
-            return i;
-        }
+    fileName.reserve(stem.size() + extension.size());
+    const auto found = files_.find(fileName.append(stem).append(extension));
+    if (found == files_.end()) {
+        return false;
     }
-    return std::nullopt;
+    const auto holder = std::ranges::find(found->second, directory, &Holder::directory);
+    return holder != found->second.end() && isReadable(*holder, stem, extension);
 }
 
 bool IconFileIndex::checkAccess(Holder &holder, std::string_view stem,

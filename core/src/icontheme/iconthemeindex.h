@@ -18,11 +18,11 @@ namespace kemro {
 /// The entries of a list of directories that may be readable regular files, by file name, so that
 /// looking a file up costs no system call once its directory has been read.
 ///
-/// A directory is read, with one directory read, when a lookup first needs it: the theme reads only
-/// the directories that its caches do not answer for. Whether an entry is a readable regular file
-/// is asked when it is first offered as an answer, and remembered until its directory is read
-/// again: a directory of thousands of files costs no system call per file. `refresh` reads again
-/// each directory read before whose stamp changed; a directory that cannot be read counts as
+/// A directory is read, in one pass over its entries, when a lookup first needs it, so that the
+/// theme reads only the directories that its caches leave open. Whether an entry is a readable
+/// regular file is asked when it is first offered as an answer, and remembered until its directory
+/// is read again: a directory of thousands of files costs no system call per file. `refresh` reads
+/// again each directory read before whose stamp changed; a directory that cannot be read counts as
 /// empty. A directory changed while it is read gives the old or the new names, and its stamp,
 /// taken before reading, makes the next refresh read it again.
 class IconFileIndex {
@@ -47,10 +47,9 @@ public:
     /// `refresh`.
     std::span<Holder> holders(std::string_view fileName);
 
-    /// The first of `extensions` for which directory `directory` holds the readable regular file
-    /// `stem` followed by it; reads only that directory, when it has not been read.
-    std::optional<std::size_t> findFile(std::uint32_t directory, std::string_view stem,
-                                        std::span<const std::string> extensions);
+    /// Whether directory `directory` holds the readable regular file `stem` followed by
+    /// `extension`; reads only that directory, when it has not been read.
+    bool holdsFile(std::uint32_t directory, std::string_view stem, std::string_view extension);
 
     /// Whether the entry `stem` followed by `extension` of `holder`'s directory is a regular file,
     /// through links, that can be read: what the lookups accept. Asked of the file system once.

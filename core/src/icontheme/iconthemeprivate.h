@@ -53,10 +53,11 @@ public:
                                   const std::vector<std::string> &extensions, bool indexed);
     void refreshIfDue();
 
-    /// `makeFiles` gives the candidates' files, once every cache has answered for the icon.
+    /// `makeFiles` gives the candidates' files from the base directories' filters, once every
+    /// cache has answered for the icon.
     template <typename MakeFiles>
     std::string lookupIcon(const std::string &iconName, int size, int scale,
-                           const MakeFiles &makeFiles);
+                           const std::vector<std::string> &extensions, const MakeFiles &makeFiles);
     std::string lookupFallback(const std::string &iconName,
                                const std::vector<std::string> &extensions);
     std::string lookupIndexedFallback(const std::string &iconName,

@@ -3,6 +3,8 @@
 // released with no other key in between; any other hotkey acts on its press.
 #pragma once
 
+#include "globalconfiggeneration.h"
+
 #include <kemro/core/event.h>
 #include <kemro/core/globalconfig.h>
 #include <kemro/utils/key.h>
@@ -77,7 +79,7 @@ public:
 
     /// False only for a key that no list names; true may still be none.
     bool mayName(const Key &key) {
-        if (generation_ != config_.generation()) {
+        if (generation_ != generationOf(config_)) {
             summarise();
         }
         return codes_.test(slot(static_cast<std::uint32_t>(key.code()))) ||
@@ -98,7 +100,7 @@ private:
                 }
             }
         }
-        generation_ = config_.generation();
+        generation_ = generationOf(config_);
     }
 
     /// Spreads neighbouring values, such as the letters, over the whole set.

@@ -1,6 +1,7 @@
-// The instance's event dispatch and the core's own watchers: the engine hand-over on keys, focus,
-// resets, switches and capability changes, the toggle-preedit key, the information popups and the
-// routing of user interface updates. The table `coreWatchers` is the whole pipeline in order.
+// The core's own watchers: the engine hand-over on keys, focus, resets, switches and capability
+// changes, the toggle-preedit key, the information popups and the routing of user interface
+// updates. The table `coreWatchers` is the whole pipeline in order; instance_dispatch.cpp has the
+// dispatch that runs it.
 
 #include "hotkeys.h"
 #include "inputstate.h"

@@ -75,9 +75,8 @@ std::error_code readToEnd(int fd, std::string &text) {
     }
 }
 
-std::variant<std::string, std::error_code> readWholeFile(const std::string &path, Links links) {
-    const Descriptor file(
-        open(path.c_str(), O_RDONLY | O_CLOEXEC | (links == Links::refuse ? O_NOFOLLOW : 0)));
+std::variant<std::string, std::error_code> readWholeFile(const std::string &path) {
+    const Descriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (file.get() < 0) {
         return lastError();
     }

@@ -5,7 +5,6 @@
 #include <kemro/utils/export.h>
 #include <kemro/utils/key.h>
 
-#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,9 +40,6 @@ public:
 
     /// The options themselves, for descriptions and copies.
     const Configuration *config() const;
-    /// Changes with every load and every change of a value, so that what is worked out from the
-    /// options can tell that it is stale.
-    std::uint64_t generation() const;
 
     const KeyList &triggerKeys() const;
     bool enumerateWithTriggerKeys() const;

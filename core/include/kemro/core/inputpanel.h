@@ -11,6 +11,7 @@ namespace kemro {
 
 class CandidateList;
 class InputContext;
+class InputPanelPrivate;
 
 /// What a user interface draws for one input context besides its status area. Changing it
 /// notifies nobody: the engine asks the context to update the input panel afterwards.
@@ -57,16 +58,7 @@ public:
     bool empty() const;
 
 private:
-    // Held in the panel itself, so that every reference handed out names this panel's own
-    // member; empty texts and functions allocate nothing, so a panel never shown costs none.
-    Text auxDown_;
-    Text auxUp_;
-    Text preedit_;
-    Text clientPreedit_;
-    std::shared_ptr<CandidateList> candidateList_;
-    Callback customInputPanelCallback_;
-    Callback customVirtualKeyboardCallback_;
-    bool transient_ = false;
+    std::unique_ptr<InputPanelPrivate> d_;
 };
 
 } // namespace kemro

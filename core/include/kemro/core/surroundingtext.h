@@ -3,26 +3,27 @@
 
 #include <kemro/core/export.h>
 
-#include <cstddef>
+#include <memory>
 #include <string>
 
 namespace kemro {
 
 class LogMessageBuilder;
+class SurroundingTextPrivate;
 
 /// The client's text around its cursor, with the cursor and the selection anchor counted in
 /// characters.
 ///
 /// While valid, the text is valid UTF-8 without NUL bytes and both positions lie within it; an
-/// invalid copy is empty. A moved-from object is left invalid and empty; it may only be destroyed
-/// or assigned to.
+/// invalid copy is empty. A moved-from object is left invalid and empty.
 class KEMRO_EXPORT SurroundingText {
 public:
     SurroundingText();
     virtual ~SurroundingText();
 
     SurroundingText(const SurroundingText &other);
-    SurroundingText(SurroundingText &&other) noexcept;
+    /// Makes the new object's state, as every constructor does, and moves the text into it.
+    SurroundingText(SurroundingText &&other);
     SurroundingText &operator=(const SurroundingText &other);
     SurroundingText &operator=(SurroundingText &&other) noexcept;
 
@@ -45,14 +46,7 @@ public:
     void deleteText(int offset, unsigned int size);
 
 private:
-    // Held in the object itself, so that `text` always names this object's own string; an empty
-    // string allocates nothing, so a client that never reports its text costs no allocation.
-    unsigned int anchor_ = 0;
-    unsigned int cursor_ = 0;
-    std::string text_;
-    /// The characters of the text when it was last set or edited.
-    std::size_t utf8Length_ = 0;
-    bool valid_ = false;
+    std::unique_ptr<SurroundingTextPrivate> d_;
 };
 
 KEMRO_EXPORT LogMessageBuilder &operator<<(LogMessageBuilder &log, const SurroundingText &text);

@@ -9,16 +9,12 @@
 
 namespace kemro::platform {
 
-enum class Links { follow, refuse };
-
 /// Appends everything `fd` yields until its end to `text`, retrying interrupted reads; the error
 /// that stopped it early, if any.
 std::error_code readToEnd(int fd, std::string &text);
 
-/// The whole file, or why it cannot be opened or read. With `Links::refuse` a symbolic link at
-/// `path` is not followed and fails to open.
-std::variant<std::string, std::error_code> readWholeFile(const std::string &path,
-                                                         Links links = Links::follow);
+/// The whole file, or why it cannot be opened or read.
+std::variant<std::string, std::error_code> readWholeFile(const std::string &path);
 
 /// The whole file; an empty text when it does not exist, none when it cannot be read.
 std::optional<std::string> readExistingFile(const std::string &path);
