@@ -2,6 +2,7 @@
 // resets, switches and capability changes, the toggle-preedit key, the information popups and the
 // routing of user interface updates. The table `coreWatchers` is the whole pipeline in order.
 
+#include "callout.h"
 #include "hotkeys.h"
 #include "inputstate.h"
 #include "instanceprivate.h"
@@ -178,10 +179,9 @@ void InstancePrivate::togglePreedit(KeyEvent &event) {
         return;
     }
     auto *ic = event.inputContext();
-    const auto alive = ic->watch();
-    ic->setEnablePreedit(!ic->isPreeditEnabled());
-    // The capability watchers may have deleted the context; the dispatch ends then.
-    if (!alive.isValid()) {
+    // The capability watchers may delete the context; the dispatch ends then.
+    const CallOut<InputContext> context(ic);
+    if (!context.run([ic] { ic->setEnablePreedit(!ic->isPreeditEnabled()); })) {
         return;
     }
     showTip("toggle-preedit", tr("Input Method"), "", tr("Preedit"),
@@ -231,13 +231,12 @@ void InstancePrivate::afterEngine(KeyEvent &event) {
     if (!target) {
         return;
     }
-    // Only a key that the context's own layout translated goes back to the context, which the
-    // engine or a receiver of the result may have deleted meanwhile.
-    const auto alive = event.isLayoutTranslated() ? event.inputContext()->watch()
-                                                  : TrackableObjectReference<InputContext>();
-    target.engine->filterKey(*target.entry, event);
-    owner->emit<Instance::KeyEventResult>(std::as_const(event));
-    if (alive.isValid()) {
+    // The engine's filter and the receivers of the result may delete the context; only a key
+    // that the context's own layout translated goes back to it.
+    const CallOut<InputContext> context(event.inputContext());
+    if (context.run([&] { target.engine->filterKey(*target.entry, event); }) &&
+        context.run([&] { owner->emit<Instance::KeyEventResult>(std::as_const(event)); }) &&
+        event.isLayoutTranslated()) {
         commitThroughCustomLayout(event);
     }
 }
@@ -256,18 +255,15 @@ void InstancePrivate::finishKey(KeyEvent &event) {
 
 void InstancePrivate::focusIn(InputContextEvent &event) {
     auto *ic = event.inputContext();
-    const auto alive = ic->watch();
-    resetActiveStateOnFocusIn(ic);
-    // Each step may reach code that deletes the context.
-    if (!alive.isValid()) {
+    // Each step may reach code that deletes the context, the on-screen keyboard too.
+    const CallOut<InputContext> context(ic);
+    if (!context.run([&] { resetActiveStateOnFocusIn(ic); }) ||
+        !context.run([&] { activateInputMethod(event); })) {
         return;
     }
-    activateInputMethod(event);
-    if (!alive.isValid()) {
+    if (virtualKeyboardAutoShow && !ic->clientControlVirtualkeyboardShow() &&
+        !context.run([ic] { ic->showVirtualKeyboard(); })) {
         return;
-    }
-    if (virtualKeyboardAutoShow && !ic->clientControlVirtualkeyboardShow()) {
-        ic->showVirtualKeyboard();
     }
     if (globalConfig.showInputMethodInformationWhenFocusIn() &&
         !ic->capabilityFlags().test(CapabilityFlag::DisableInputMethod)) {
@@ -329,10 +325,9 @@ void InstancePrivate::handOverEngine(InputContextSwitchInputMethodEvent &event) 
     if (!ic->hasFocus()) {
         return;
     }
-    const auto alive = ic->watch();
-    deactivateInputMethod(event);
-    // The old engine or a watcher of its deactivation may have deleted the context.
-    if (alive.isValid()) {
+    // The old engine or a watcher of its deactivation may delete the context.
+    const CallOut<InputContext> context(ic);
+    if (context.run([&] { deactivateInputMethod(event); })) {
         activateInputMethod(event);
     }
 }

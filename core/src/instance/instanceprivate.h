@@ -51,6 +51,13 @@ struct EngineOfContext {
 /// Where the instance's logic lives: here. `Instance`'s public members check what the caller gave
 /// and forward to these; the core watchers, the switching, the hotkeys and the input state call
 /// these only, never back into `Instance`, so that each path reads in one place.
+///
+/// Every call out (posting an event, an engine's method, a user interface's, a filter signal, a
+/// context's output, which reaches its front end) may delete the context, its input state and its
+/// focus group. Whatever a member reads after one it watches through a `CallOut` (callout.h), and
+/// it stops at once, touching nothing of them, when the call out says that one is gone. The
+/// dispatch does so for the object an event is about, so that a watcher need check only what it
+/// reads after its own call outs.
 class InstancePrivate {
 public:
     explicit InstancePrivate(Instance *owner);
