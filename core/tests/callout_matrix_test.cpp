@@ -870,6 +870,31 @@ TEST_P(Matrix, NothingIsReadAfterItWentAndTheRestGoesOn) {
     }
 }
 
+// An addon's own event may take a code of the context families; it is an `Event` and no more, and
+// the dispatch must not take it for an event about a context.
+TEST(AddonEvents, InTheFamiliesOfTheContextEventsReachTheirWatchersAsThemselves) {
+    class AddonEvents : public test::HostInstance {
+    public:
+        void run() {
+            start();
+            for (const auto code : {0x1010U, 0x10FFU, 0x2003U, 0x2FFFU}) {
+                const auto type = static_cast<EventType>(code);
+                ASSERT_FALSE(subjectOf(type).has_value());
+                int seen = 0;
+                auto watcher = instance_->watchEvent(type, EventWatcherPhase::PostInputMethod,
+                                                     [&seen](Event &event) {
+                                                         ++seen;
+                                                         event.accept();
+                                                     });
+                Event event(type);
+                EXPECT_TRUE(instance_->postEvent(event));
+                EXPECT_EQ(seen, 1);
+            }
+        }
+    };
+    AddonEvents().run();
+}
+
 INSTANTIATE_TEST_SUITE_P(CallOuts, Matrix, testing::ValuesIn(allSites()),
                          [](const auto &info) { return siteName(info.param); });
 
