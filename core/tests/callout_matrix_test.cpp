@@ -66,12 +66,28 @@ enum class Hook {
 constexpr int hookCount = static_cast<int>(Hook::FocusGroupWalk) + 1;
 
 constexpr const char *hookNames[] = {
-    "Commit",           "CommitWithCursor",   "DeleteSurroundingText", "Forward",
-    "Preedit",          "ClientSideUI",       "UserInterfaceUpdate",   "VirtualKeyboardShow",
-    "VirtualKeyboardHide", "EngineKey",       "EngineActivate",        "EngineDeactivate",
-    "EngineReset",      "EngineFilterKey",    "EngineSubMode",         "EngineSubModeLabel",
-    "EngineInvokeAction", "EngineVirtualKeyboard", "CommitFilter",      "OutputFilter",
-    "KeyEventResult",   "FocusGroupWalk",
+    "Commit",
+    "CommitWithCursor",
+    "DeleteSurroundingText",
+    "Forward",
+    "Preedit",
+    "ClientSideUI",
+    "UserInterfaceUpdate",
+    "VirtualKeyboardShow",
+    "VirtualKeyboardHide",
+    "EngineKey",
+    "EngineActivate",
+    "EngineDeactivate",
+    "EngineReset",
+    "EngineFilterKey",
+    "EngineSubMode",
+    "EngineSubModeLabel",
+    "EngineInvokeAction",
+    "EngineVirtualKeyboard",
+    "CommitFilter",
+    "OutputFilter",
+    "KeyEventResult",
+    "FocusGroupWalk",
 };
 static_assert(std::size(hookNames) == hookCount);
 
@@ -107,13 +123,12 @@ enum class Action {
     /// Another focused context, which the walks over the focused contexts visit.
     DeleteNextVisited,
 };
-constexpr Action actions[] = {Action::DeleteContext,   Action::DeleteItsGroup,
+constexpr Action actions[] = {Action::DeleteContext,       Action::DeleteItsGroup,
                               Action::DeleteTheOtherGroup, Action::MoveContext,
-                              Action::DeleteNeighbour, Action::MoveNeighbour,
+                              Action::DeleteNeighbour,     Action::MoveNeighbour,
                               Action::DeleteNextVisited};
-constexpr const char *actionNames[] = {"DeleteContext",   "DeleteItsGroup",
-                                       "DeleteTheOtherGroup", "MoveContext",
-                                       "DeleteNeighbour", "MoveNeighbour",
+constexpr const char *actionNames[] = {"DeleteContext",    "DeleteItsGroup",  "DeleteTheOtherGroup",
+                                       "MoveContext",      "DeleteNeighbour", "MoveNeighbour",
                                        "DeleteNextVisited"};
 static_assert(std::size(actions) == std::size(actionNames));
 
@@ -142,14 +157,30 @@ private:
     Matrix &matrix_;
 };
 
+/// The objects of `references` that are still alive.
+template <typename References>
+auto live(const References &references) {
+    std::vector<decltype(references.begin()->get())> objects;
+    for (const auto &reference : references) {
+        if (auto *object = reference.get()) {
+            objects.push_back(object);
+        }
+    }
+    return objects;
+}
+
+/// The groups of a world: the entry points move contexts to the other one, the callbacks to the
+/// third.
+enum class GroupOf { First, Other, Third };
+
 /// One world per entry point: the groups and contexts that the callbacks may delete or move.
-/// `first` has the focus of `group`, which `neighbour` shares; `outside` has focus in no group;
-/// the entry points move contexts to `other`, the callbacks to `third`.
+/// `first` has the focus of the first group, which `neighbour` shares; `outside` has focus in no
+/// group.
 struct World {
-    FocusGroup *group = nullptr;
-    FocusGroup *other = nullptr;
-    FocusGroup *third = nullptr;
-    std::vector<TrackableObjectReference<FocusGroup>> groups;
+    /// Null once deleted.
+    FocusGroup *group(GroupOf which) const { return groups[static_cast<int>(which)].get(); }
+
+    std::array<TrackableObjectReference<FocusGroup>, 3> groups;
     std::vector<TrackableObjectReference<InputContext>> contexts;
     TrackableObjectReference<InputContext> first;
     TrackableObjectReference<InputContext> neighbour;
@@ -164,24 +195,8 @@ struct World {
     bool owns(const FocusGroup *g) const {
         return g && std::ranges::any_of(groups, [g](const auto &r) { return r.get() == g; });
     }
-    std::vector<InputContext *> liveContexts() const {
-        std::vector<InputContext *> live;
-        for (const auto &c : contexts) {
-            if (auto *ic = c.get()) {
-                live.push_back(ic);
-            }
-        }
-        return live;
-    }
-    std::vector<FocusGroup *> liveGroups() const {
-        std::vector<FocusGroup *> live;
-        for (const auto &r : groups) {
-            if (auto *g = r.get()) {
-                live.push_back(g);
-            }
-        }
-        return live;
-    }
+    std::vector<InputContext *> liveContexts() const { return live(contexts); }
+    std::vector<FocusGroup *> liveGroups() const { return live(groups); }
 };
 
 struct EntryPoint {
@@ -190,8 +205,6 @@ struct EntryPoint {
     InputMethodMode mode;
     void (*run)(Matrix &m, World &w);
 };
-
-std::string siteName(const Site &site);
 
 class Matrix : public testing::TestWithParam<Site>, public test::HostInstance {
 public:
@@ -383,9 +396,6 @@ struct Factory final : AddonFactory {
     Matrix *matrix = nullptr;
 };
 
-// The matrix's own addons: the physical user interface takes the test host's place.
-Factory<Drawing<UserInterface>> drawingFactory;
-
 Matrix::Matrix() {
     auto &keyboard = addAddon<Factory<Keyboard>>(
         "matrixkeyboard", "[Addon]\nName=Keyboard\nCategory=UI\nType=StaticLibrary\n"
@@ -395,12 +405,14 @@ Matrix::Matrix() {
         "matrixim",
         "[Addon]\nName=Matrix\nCategory=InputMethod\nType=StaticLibrary\nLibrary=matrixim\n");
     engine.matrix = this;
-    drawingFactory.matrix = this;
-    table_[test::HostAddons::uiName] = &drawingFactory;
+    // In the test host's place, so that it draws in the physical keyboard's mode.
+    auto drawing = std::make_unique<Factory<Drawing<UserInterface>>>();
+    drawing->matrix = this;
+    table_[test::HostAddons::uiName] = drawing.get();
+    factories_.push_back(std::move(drawing));
     data_.write("inputmethod/matrix-im.conf", "[InputMethod]\nName=Matrix\nAddon=matrixim\n");
     // First: a context types with it until it is activated.
-    home_.write("profile",
-                test::groupProfile({"A", "B"}, {"matrix-im", "keyboard-us", "test-im"}));
+    home_.write("profile", test::groupProfile({"A", "B"}, {"matrix-im", "keyboard-us", "test-im"}));
 }
 
 void Matrix::act(InputContext *subject, FocusGroup *group) {
@@ -426,17 +438,17 @@ void Matrix::act(InputContext *subject, FocusGroup *group) {
         deleteGroup(group);
         break;
     case Action::DeleteTheOtherGroup:
-        deleteGroup(group == w.other ? w.group : w.other);
+        deleteGroup(w.group(group == w.group(GroupOf::Other) ? GroupOf::First : GroupOf::Other));
         break;
     case Action::MoveContext:
-        subject->setFocusGroup(w.groups[2].get());
+        subject->setFocusGroup(w.group(GroupOf::Third));
         break;
     case Action::DeleteNeighbour:
         delete neighbour();
         break;
     case Action::MoveNeighbour:
         if (auto *ic = neighbour()) {
-            ic->setFocusGroup(w.groups[2].get());
+            ic->setFocusGroup(w.group(GroupOf::Third));
         }
         break;
     case Action::DeleteNextVisited:
@@ -544,17 +556,17 @@ const EntryPoint entryPoints[] = {
      }},
     {"setFocusedInputContext", physical,
      [](Matrix &, World &w) {
-         if (auto *g = w.groups[0].get()) {
+         if (auto *g = w.group(GroupOf::First)) {
              g->setFocusedInputContext(w.neighbour.get());
          }
      }},
     {"setFocusGroup", physical,
      [](Matrix &, World &w) {
          if (auto *ic = firstOf(w)) {
-             ic->setFocusGroup(w.groups[1].get());
+             ic->setFocusGroup(w.group(GroupOf::Other));
          }
          if (auto *ic = w.outside.get()) {
-             ic->setFocusGroup(w.groups[1].get());
+             ic->setFocusGroup(w.group(GroupOf::Other));
          }
      }},
     {"setFocusGroupToNone", physical,
@@ -671,7 +683,7 @@ const EntryPoint entryPoints[] = {
      }},
     {"created", physical,
      [](Matrix &m, World &w) {
-         if (auto *ic = m.newContext(w, "late", w.groups[0].get())) {
+         if (auto *ic = m.newContext(w, "late", w.group(GroupOf::First))) {
              ic->created();
          }
      }},
@@ -683,10 +695,10 @@ const EntryPoint entryPoints[] = {
              w.dying = nullptr;
          }
      }},
-    {"deleteTheGroup", physical, [](Matrix &, World &w) { delete w.groups[0].get(); }},
+    {"deleteTheGroup", physical, [](Matrix &, World &w) { delete w.group(GroupOf::First); }},
     {"focusGroupWalk", physical,
      [](Matrix &m, World &w) {
-         if (auto *g = w.groups[0].get()) {
+         if (auto *g = w.group(GroupOf::First)) {
              g->foreach ([&m](InputContext *ic) {
                  m.reach(Hook::FocusGroupWalk, ic);
                  return true;
@@ -723,14 +735,12 @@ void Matrix::runAll(Action action) {
         instance_->setInputMethodMode(entry.mode);
         World w;
         world_ = &w;
-        auto &manager = instance_->inputContextManager();
-        for (auto **g : {&w.group, &w.other, &w.third}) {
-            *g = new FocusGroup("matrix:", manager);
-            w.groups.push_back((*g)->watch());
+        for (auto &group : w.groups) {
+            group = (new FocusGroup("matrix:", instance_->inputContextManager()))->watch();
         }
-        auto *first = newContext(w, "editor", w.group);
+        auto *first = newContext(w, "editor", w.group(GroupOf::First));
         w.first = first->watch();
-        w.neighbour = newContext(w, "viewer", w.group)->watch();
+        w.neighbour = newContext(w, "viewer", w.group(GroupOf::First))->watch();
         auto *outside = newContext(w, "player", nullptr);
         w.outside = outside->watch();
         first->focusIn();
@@ -832,8 +842,8 @@ std::vector<KnownRow> knownRows() {
     for (const auto *entry : {"commitString", "commitStringWithCursor", "keyEvent"}) {
         rows.push_back({Hook::CommitFilter, Action::DeleteContext, entry});
     }
-    for (const auto *entry : {"setCurrentInputMethod", "triggerHotkey",
-                              "showInputMethodInformation"}) {
+    for (const auto *entry :
+         {"setCurrentInputMethod", "triggerHotkey", "showInputMethodInformation"}) {
         inEveryPhase(EventType::InputContextUpdateUI, Action::DeleteContext, entry);
     }
     rows.push_back(
@@ -857,9 +867,9 @@ TEST_P(Matrix, NothingIsReadAfterItWentAndTheRestGoesOn) {
         runAll(action);
     }
     for (const auto action : actions) {
-        EXPECT_TRUE(std::ranges::any_of(reached_, [action](const auto &row) {
-            return row.first == action;
-        })) << "no entry point reaches the call out with " << actionNames[static_cast<int>(action)];
+        EXPECT_TRUE(std::ranges::any_of(reached_,
+                                        [action](const auto &row) { return row.first == action; }))
+            << "no entry point reaches the call out with " << actionNames[static_cast<int>(action)];
     }
     for (const auto &row : knownRows()) {
         if (row.site == GetParam()) {
