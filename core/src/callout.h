@@ -15,9 +15,9 @@ namespace kemro {
 /// object it reads after the call through one of these, and stops at once, touching nothing of
 /// them, when the call says that one is gone.
 ///
-/// An object that is already being destroyed when the watch starts is not watched: its destructor
-/// runs further up the stack, so it stays in one piece until the caller returns. Null is not
-/// watched either. Watching costs no allocation.
+/// An object whose references are already invalid when the watch starts is not watched: that is
+/// a focus group whose destructor runs further up the stack, and it stays in one piece until the
+/// caller returns there. Null is not watched either. Watching costs no allocation.
 template <typename... T>
 class CallOut {
 public:

@@ -493,6 +493,25 @@ const EntryPoint entryPoints[] = {
              ic->forwardKey(Key("b"));
          }
      }},
+    {"heldBackOutput", physical,
+     [](Matrix &, World &w) {
+         // Each step as long as the context lives: the commit filters run at once.
+         const auto step = [&w](auto what) {
+             if (auto *ic = firstOf(w)) {
+                 what(ic);
+             }
+         };
+         step([](InputContext *ic) { ic->setBlockEventToClient(true); });
+         step([](InputContext *ic) { ic->commitString("x"); });
+         step([](InputContext *ic) { ic->forwardKey(Key("b")); });
+         step([](InputContext *ic) { ic->commitStringWithCursor("xy", 1); });
+         step([](InputContext *ic) {
+             ic->inputPanel().setClientPreedit(Text("p"));
+             ic->updatePreedit();
+         });
+         step([](InputContext *ic) { ic->commitString("y"); });
+         step([](InputContext *ic) { ic->setBlockEventToClient(false); });
+     }},
     {"updatePreedit", physical,
      [](Matrix &, World &w) {
          if (auto *ic = firstOf(w)) {
