@@ -62,6 +62,22 @@ bool runPhases(const InstancePrivate::PhaseTables &tables, Event &event, const S
     return true;
 }
 
+/// Lends a dispatch's watch to the core's watchers for as long as the dispatch runs; a nested one
+/// lends its own and gives the outer one back.
+class SharedWatch {
+public:
+    SharedWatch(const CallOut<InputContext> *&slot, const CallOut<InputContext> &watch) noexcept
+        : slot_(slot), outer_(std::exchange(slot, &watch)) {}
+    ~SharedWatch() { slot_ = outer_; }
+
+    SharedWatch(const SharedWatch &) = delete;
+    SharedWatch &operator=(const SharedWatch &) = delete;
+
+private:
+    const CallOut<InputContext> *&slot_;
+    const CallOut<InputContext> *outer_;
+};
+
 } // namespace
 
 HandlerTable<EventHandler> &InstancePrivate::PhaseTables::operator[](EventWatcherPhase phase) {
@@ -110,6 +126,13 @@ bool InstancePrivate::postEvent(Event &event) {
             tables->afterPhases(*this, event);
         }
     };
+    if (event.type() == EventType::Key) {
+        // Most dispatches: the core's key watchers share the watch over the key's context.
+        const CallOut<InputContext> context(static_cast<InputContextEvent &>(event).inputContext());
+        const SharedWatch shared(keyContext, context);
+        dispatch(context);
+        return event.isAccepted();
+    }
     // Only the codes of the core's own events name an object: an addon's event in the same
     // families is no more than an `Event`.
     switch (subjectOf(event.type()).value_or(EventSubject::None)) {

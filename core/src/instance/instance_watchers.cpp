@@ -231,12 +231,15 @@ void InstancePrivate::afterEngine(KeyEvent &event) {
     if (!target) {
         return;
     }
-    // The engine's filter and the receivers of the result may delete the context; only a key
-    // that the context's own layout translated goes back to it.
-    const CallOut<InputContext> context(event.inputContext());
-    if (context.run([&] { target.engine->filterKey(*target.entry, event); }) &&
-        context.run([&] { owner->emit<Instance::KeyEventResult>(std::as_const(event)); }) &&
-        event.isLayoutTranslated()) {
+    // The engine's filter and the receivers of the result may delete the context, which the
+    // dispatch watches already; only a key that the context's own layout translated goes back to
+    // it.
+    const auto &context = *keyContext;
+    if (!context.run([&] { target.engine->filterKey(*target.entry, event); })) {
+        return;
+    }
+    owner->emit<Instance::KeyEventResult>(std::as_const(event));
+    if (event.isLayoutTranslated() && context.lives()) {
         commitThroughCustomLayout(event);
     }
 }

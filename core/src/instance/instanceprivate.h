@@ -8,6 +8,7 @@
 // (keyboard layouts and Compose), and inputstate.cpp (the per-context state).
 #pragma once
 
+#include "callout.h"
 #include "hotkeys.h"
 #include "instanceargument.h"
 #include "xkbkeyboard.h"
@@ -246,6 +247,9 @@ public:
         EngineOfContext target;
         std::uint64_t addons = 0;
     } keyTarget;
+    /// The watch that the dispatch of the innermost key keeps over its context, which the core's
+    /// key watchers share instead of watching the context again; null outside a key's dispatch.
+    const CallOut<InputContext> *keyContext = nullptr;
     std::unique_ptr<EventSource> uiFlushEvent;
     std::uint64_t idleSince;
     SignalAdaptor<Instance::CommitFilter> commitFilterAdaptor{owner};
