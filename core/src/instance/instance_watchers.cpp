@@ -297,9 +297,10 @@ void InstancePrivate::leaveEngineOnFocusOut(InputContextEvent &event) {
     auto *ic = event.inputContext();
     lastUnfocusedProgram = ic->program();
     lastUnfocusedContext = ic->watch();
-    deactivateInputMethod(event);
-    // The engine or a watcher of its deactivation may have deleted the context.
-    if (!lastUnfocusedContext.isValid()) {
+    // The engine or a watcher of its deactivation may delete the context, or take the focus from
+    // another one, which then becomes the last unfocused.
+    const CallOut<InputContext> context(ic);
+    if (!context.run([&] { deactivateInputMethod(event); })) {
         return;
     }
     if (virtualKeyboardAutoHide && !ic->clientControlVirtualkeyboardHide()) {
