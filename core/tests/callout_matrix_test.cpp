@@ -265,7 +265,7 @@ private:
     Action action_ = Action::DeleteContext;
     const char *entry_ = "";
 
-public:
+protected:
     /// Which entry points reached the site, for each action.
     std::set<std::pair<Action, std::string>> reached_;
 };
