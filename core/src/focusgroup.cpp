@@ -1,5 +1,6 @@
 // Focus groups: their members and the one focused context.
 
+#include "callout.h"
 #include "focusgroupprivate.h"
 
 #include <kemro/core/event.h>
@@ -18,6 +19,9 @@ FocusGroup::FocusGroup(const std::string &display, InputContextManager &manager)
 }
 
 FocusGroup::~FocusGroup() {
+    // The focus-out of the member that has focus is a call out: whatever had the group watched
+    // finds it gone from here on, while the members' own leaving still reads it.
+    invalidateReferences();
     while (!d_->inputContexts.empty()) {
         (*d_->inputContexts.begin())->setFocusGroup(nullptr);
     }
@@ -35,8 +39,9 @@ void FocusGroup::setFocusedInputContext(InputContext *context) {
     if (context && !d_->inputContexts.contains(context)) {
         return;
     }
-    // The watchers of either focus change may delete either context, which then leaves the
-    // group; the group's event names only those that are left.
+    // The watchers of either focus change may delete the group or either context, or move either
+    // context elsewhere; the group's event names only those that are left.
+    const CallOut<FocusGroup> group(this);
     InputContext *old = d_->focus;
     TrackableObjectReference<InputContext> oldAlive;
     TrackableObjectReference<InputContext> newAlive;
@@ -45,15 +50,21 @@ void FocusGroup::setFocusedInputContext(InputContext *context) {
     }
     if (old) {
         oldAlive = old->watch();
-        old->setHasFocus(false);
+        if (!group.run([old] { old->setHasFocus(false); })) {
+            return;
+        }
     }
+    // One that left meanwhile is no longer the group's to focus.
     context = newAlive.get();
+    if (context && !d_->inputContexts.contains(context)) {
+        context = nullptr;
+    }
     d_->focus = context;
-    if (context) {
-        context->setHasFocus(true);
+    if (context && !group.run([context] { context->setHasFocus(true); })) {
+        return;
     }
     if (auto *instance = d_->manager.instance()) {
-        FocusGroupFocusChangedEvent event(this, oldAlive.get(), newAlive.get());
+        FocusGroupFocusChangedEvent event(this, oldAlive.get(), context ? newAlive.get() : nullptr);
         instance->postEvent(event);
     }
 }
@@ -68,9 +79,17 @@ bool FocusGroup::foreach (const std::function<bool(InputContext *)> &callback) {
     for (InputContext *context : d_->inputContexts) {
         members.push_back(context->watch());
     }
+    const CallOut<FocusGroup> group(this);
     for (const auto &member : members) {
         auto *context = member.get();
-        if (context && d_->inputContexts.contains(context) && !callback(context)) {
+        if (!context || !d_->inputContexts.contains(context)) {
+            continue;
+        }
+        bool goOn = true;
+        if (!group.run([&] { goOn = callback(context); })) {
+            return goOn;
+        }
+        if (!goOn) {
             return false;
         }
     }
@@ -80,8 +99,9 @@ bool FocusGroup::foreach (const std::function<bool(InputContext *)> &callback) {
 void FocusGroup::addInputContext(InputContext *context) { d_->inputContexts.insert(context); }
 
 void FocusGroup::removeInputContext(InputContext *context) {
-    if (context == d_->focus) {
-        setFocusedInputContext(nullptr);
+    const CallOut<FocusGroup> group(this);
+    if (context == d_->focus && !group.run([this] { setFocusedInputContext(nullptr); })) {
+        return;
     }
     d_->inputContexts.erase(context);
 }

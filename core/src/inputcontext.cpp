@@ -1,6 +1,7 @@
 // The input context: lifetime, identity, focus, capabilities and input from the client. Output
 // to the client and holding it back are in inputcontext_output.cpp.
 
+#include "callout.h"
 #include "focusgroupprivate.h"
 #include "inputcontextprivate.h"
 #include "keytrace.h"
@@ -40,6 +41,24 @@ bool InputContextPrivate::post(Event &event) {
 
 CapabilityFlags InputContextPrivate::effectiveFlags(CapabilityFlags raw, bool preeditEnabled) {
     return preeditEnabled ? raw : raw.unset(preeditFlags);
+}
+
+bool InputContextPrivate::leaveGroup() {
+    const CallOut<InputContext> context(owner);
+    while (FocusGroup *current = group) {
+        if (current->focusedInputContext() != owner) {
+            // Without focus, leaving calls nothing out.
+            current->removeInputContext(owner);
+            group = nullptr;
+            break;
+        }
+        // Its watchers may delete the group or the context, or move the context to another group,
+        // which it then leaves in turn.
+        if (!context.run([current] { current->setFocusedInputContext(nullptr); })) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void InputContextPrivate::leaveSilently() {
@@ -85,12 +104,14 @@ void InputContext::destroy() {
     if (d_->destroyed) {
         return;
     }
-    if (FocusGroup *group = d_->group) {
-        group->removeInputContext(this);
-        d_->group = nullptr;
+    const CallOut<InputContext> context(this);
+    if (!d_->leaveGroup()) {
+        return;
     }
     InputContextDestroyedEvent event(this);
-    d_->post(event);
+    if (!context.run([&] { d_->post(event); })) {
+        return;
+    }
     d_->manager.unregisterInputContext(*this);
     d_->destroyed = true;
 }
@@ -106,21 +127,15 @@ std::string InputContext::display() const { return d_->group ? d_->group->displa
 FocusGroup *InputContext::focusGroup() const { return d_->group; }
 
 void InputContext::setFocusGroup(FocusGroup *group) {
-    // A watcher of the focus-out may delete the context, which leaves its group on the way.
-    const auto alive = watch();
-    if (FocusGroup *old = d_->group) {
-        if (old->focusedInputContext() == this) {
-            old->setFocusedInputContext(nullptr);
-        }
-        if (!alive.isValid()) {
-            return;
-        }
-        old->removeInputContext(this);
-    } else {
-        setHasFocus(false);
-        if (!alive.isValid()) {
-            return;
-        }
+    // Each focus-out on the way is a call out: its watchers may delete the context, delete the
+    // group it is to join, or move the context meanwhile, which it then leaves too.
+    const CallOut<InputContext> context(this);
+    const CallOut<FocusGroup> joining(group);
+    if (!d_->group && !context.run([this] { setHasFocus(false); })) {
+        return;
+    }
+    if (!d_->leaveGroup() || !joining.lives()) {
+        return;
     }
     d_->group = group;
     if (group) {
@@ -171,10 +186,9 @@ void InputContextPrivate::changeCapabilities(bool visible, CapabilityFlags oldFl
         store();
         return;
     }
-    const auto alive = owner->watch();
+    const CallOut<InputContext> context(owner);
     CapabilityAboutToChangeEvent aboutToChange(owner, oldFlags, newFlags);
-    post(aboutToChange);
-    if (!alive.isValid()) {
+    if (!context.run([&] { post(aboutToChange); })) {
         return;
     }
     store();

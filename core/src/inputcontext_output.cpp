@@ -29,9 +29,9 @@ std::string commitFiltered(InputContext *ic, InputContextManager &manager,
 } // namespace
 
 bool InputContextPrivate::deliver(InputContextEvent &event, std::string *merged,
-                                  const TrackableObjectReference<InputContext> &alive) {
-    // Every hook may destroy or delete the context.
-    const auto usable = [&] { return alive.isValid() && !destroyed; };
+                                  const CallOut<InputContext> &context) {
+    // The watchers and every hook may destroy or delete the context.
+    const auto usable = [&] { return context.lives() && !destroyed; };
     if (!usable()) {
         return false;
     }
@@ -41,8 +41,13 @@ bool InputContextPrivate::deliver(InputContextEvent &event, std::string *merged,
             return false;
         }
     }
-    if (post(event)) {
-        return usable();
+    // A watcher may delete the context without accepting the event.
+    const bool accepted = post(event);
+    if (!usable()) {
+        return false;
+    }
+    if (accepted) {
+        return true;
     }
     switch (event.type()) {
     case EventType::ForwardKey:
@@ -76,13 +81,13 @@ bool InputContextPrivate::deliver(InputContextEvent &event, std::string *merged,
 }
 
 void InputContextPrivate::drain() {
-    const auto alive = owner->watch();
+    const CallOut<InputContext> context(owner);
     // A hook may hold output back again; what it queues waits for its own drain.
     auto queue = std::move(blockedEvents);
     blockedEvents.clear();
     std::string merged;
     for (const auto &event : queue) {
-        if (!deliver(*event, &merged, alive)) {
+        if (!deliver(*event, &merged, context)) {
             return;
         }
     }
@@ -92,18 +97,28 @@ void InputContextPrivate::drain() {
 }
 
 void InputContext::commitString(const std::string &text) {
-    d_->push<CommitStringEvent>(commitFiltered(this, d_->manager, text), this);
+    // The commit filters may delete the context.
+    const CallOut<InputContext> context(this);
+    auto filtered = commitFiltered(this, d_->manager, text);
+    if (context.lives()) {
+        d_->push<CommitStringEvent>(context, std::move(filtered), this);
+    }
 }
 
 void InputContext::commitStringWithCursor(const std::string &text, std::size_t cursor) {
     if (cursor > kemro_utf8_strnlen(text.data(), text.size())) {
         throw std::invalid_argument(text);
     }
-    d_->push<CommitStringWithCursorEvent>(commitFiltered(this, d_->manager, text), cursor, this);
+    const CallOut<InputContext> context(this);
+    auto filtered = commitFiltered(this, d_->manager, text);
+    if (context.lives()) {
+        d_->push<CommitStringWithCursorEvent>(context, std::move(filtered), cursor, this);
+    }
 }
 
 void InputContext::forwardKey(const Key &key, bool isRelease, int time) {
-    d_->push<ForwardKeyEvent>(this, key, isRelease, time);
+    const CallOut<InputContext> context(this);
+    d_->push<ForwardKeyEvent>(context, this, key, isRelease, time);
 }
 
 void InputContext::updatePreedit() {
@@ -115,7 +130,8 @@ void InputContext::updatePreedit() {
         return;
     }
     d_->lastPreeditUpdateIsEmpty = empty;
-    d_->push<UpdatePreeditEvent>(this);
+    const CallOut<InputContext> context(this);
+    d_->push<UpdatePreeditEvent>(context, this);
 }
 
 void InputContext::deleteSurroundingText(int offset, unsigned int size) {

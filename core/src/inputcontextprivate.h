@@ -2,6 +2,8 @@
 // the manager, which links, identifies and equips it.
 #pragma once
 
+#include "callout.h"
+
 #include <kemro/core/inputcontext.h>
 #include <kemro/core/inputcontextproperty.h>
 #include <kemro/core/inputpanel.h>
@@ -16,6 +18,10 @@
 
 namespace kemro {
 
+/// The context's private state. Every call out (posting an event, a hook of the front end, the
+/// instance's filters, the user interface) may destroy or delete the context, its input state,
+/// its panels and its focus group: whatever the caller reads after one it watches through a
+/// `CallOut`, and it stops at once when the call out says that one is gone.
 class InputContextPrivate {
 public:
     InputContextPrivate(InputContext *owner, InputContextManager &manager,
@@ -33,9 +39,10 @@ public:
     /// is posted: the event stays unaccepted and output goes to the hooks.
     bool post(Event &event);
 
-    /// Delivers an output event at once, or queues a copy while output is held back.
+    /// Delivers an output event at once, or queues a copy while output is held back; `context`
+    /// watches the owner.
     template <typename E, typename... Args>
-    void push(Args &&...args) {
+    void push(const CallOut<InputContext> &context, Args &&...args) {
         if (destroyed) {
             return;
         }
@@ -44,16 +51,18 @@ public:
             return;
         }
         E event(std::forward<Args>(args)...);
-        const auto alive = owner->watch();
-        deliver(event, nullptr, alive);
+        deliver(event, nullptr, context);
     }
     /// Hands the event to the watchers and, unless one accepted it, to the hook. With `merged`,
     /// unaccepted commits collect there and anything else first flushes them. False when the
     /// context was destroyed or deleted, by this delivery or before it.
     bool deliver(InputContextEvent &event, std::string *merged,
-                 const TrackableObjectReference<InputContext> &alive);
+                 const CallOut<InputContext> &context);
     /// Delivers what was held back, in order.
     void drain();
+    /// Takes the focus away and leaves the group, and any group that the focus-out's watchers
+    /// moved the context to meanwhile. False when they deleted the context.
+    bool leaveGroup();
     /// Takes the context out of its manager and group without a word: for a front end that
     /// deleted its context without `destroy`.
     void leaveSilently();

@@ -1,5 +1,7 @@
 // The defaults of an engine's operations, and the dispatchers to its newer interface steps.
 
+#include "callout.h"
+
 #include <kemro/core/inputmethodengine.h>
 
 #include <kemro/core/inputcontext.h>
@@ -77,7 +79,11 @@ void InputMethodEngine::virtualKeyboardEvent(const InputMethodEntry &entry,
     if (!keyEvent) {
         return;
     }
-    this->keyEvent(entry, *keyEvent);
+    // The engine may delete the context; its text then goes nowhere.
+    const CallOut<InputContext> context(event.inputContext());
+    if (!context.run([&] { this->keyEvent(entry, *keyEvent); })) {
+        return;
+    }
     if (keyEvent->isAccepted()) {
         event.accept();
     } else if (!event.text().empty()) {
@@ -114,10 +120,11 @@ void InputMethodEngineV4::virtualKeyboardEventImpl(const InputMethodEntry & /*en
 void defaultInvokeActionBehavior(InvokeActionEvent &event) {
     auto *inputContext = event.inputContext();
     const auto text = inputContext->inputPanel().clientPreedit().toStringForCommit();
-    if (!text.empty()) {
-        inputContext->commitString(text);
+    // The client may delete its context on receiving the text; there is nothing to reset then.
+    const CallOut<InputContext> context(inputContext);
+    if (text.empty() || context.run([&] { inputContext->commitString(text); })) {
+        inputContext->reset();
     }
-    inputContext->reset();
     event.filterAndAccept();
 }
 

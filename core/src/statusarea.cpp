@@ -1,5 +1,7 @@
 // The status area: its three groups of actions and the redraws they ask for.
 
+#include "callout.h"
+
 #include <kemro/core/inputcontext.h>
 #include <kemro/core/simpleaction.h>
 #include <kemro/core/statusarea.h>
@@ -78,8 +80,13 @@ void StatusArea::removeAction(Action *action) {
 }
 
 void StatusArea::clearGroup(StatusGroup group) {
+    // Each removal asks the context to draw the area again, and a watcher of that may delete the
+    // context with its area.
+    const CallOut<InputContext> context(d_->ic);
     for (auto *action : actions(group)) {
-        removeAction(action);
+        if (!context.run([this, action] { removeAction(action); })) {
+            return;
+        }
     }
 }
 

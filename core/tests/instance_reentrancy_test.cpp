@@ -85,6 +85,18 @@ public:
             }
         }));
     }
+    /// A watcher takes the focus from `other` first, which runs the same watchers for it, then
+    /// deletes the victim.
+    void unfocusThenDeleteOn(EventType type, InputContext *other) {
+        watchers_.push_back(instance_->watchEvent(
+            type, EventWatcherPhase::PostInputMethod, [=, this](Event &event) {
+                if (victimAlive_.isValid() &&
+                    static_cast<InputContextEvent &>(event).inputContext() == victim_) {
+                    other->focusOut();
+                    delete victim_;
+                }
+            }));
+    }
     /// A watcher of the switches of `sharer`, which shares the victim's input state, deletes the
     /// victim, as a client may close one field when another changes.
     void deleteOnSwitchOf(InputContext *victim, InputContext *sharer) {
@@ -233,6 +245,15 @@ const DeletionCase deletionCases[] = {
      },
      [](ContextDeletion &t) { t.first()->setFocusGroup(nullptr); },
      [](ContextDeletion &t) { EXPECT_EQ(t.group().size(), 0u); }},
+    // The other context's focus-out makes it the last unfocused one while the victim's runs.
+    {"ADeactivationWatcherThatTakesTheFocusFromAnotherFirst", "", "",
+     [](ContextDeletion &t) {
+         t.setVictim(t.first());
+         t.survivor = t.focusedOutsideTheGroup("viewer");
+         t.unfocusThenDeleteOn(EventType::InputMethodDeactivated, t.survivor);
+     },
+     [](ContextDeletion &t) { t.first()->focusOut(); },
+     [](ContextDeletion &t) { EXPECT_FALSE(t.survivor->hasFocus()); }},
     {"ASwitchWatcher", "", "",
      [](ContextDeletion &t) {
          t.setVictim(t.first());

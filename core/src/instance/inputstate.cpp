@@ -2,6 +2,7 @@
 
 #include "inputstate.h"
 
+#include "callout.h"
 #include "instanceprivate.h"
 
 #include <kemro/core/candidatelist.h>
@@ -96,7 +97,11 @@ void InputState::showInputMethodInformation(const std::string &text) {
     auto &panel = ic_->inputPanel();
     panel.setAuxUp(Text(text));
     panel.setTransient(true);
-    ic_->updateUserInterface(UserInterfaceComponent::InputPanel);
+    // Its watchers may delete the context, and this state with it.
+    const CallOut<InputContext> context(ic_);
+    if (!context.run([this] { ic_->updateUserInterface(UserInterfaceComponent::InputPanel); })) {
+        return;
+    }
     infoText_ = text;
     infoTimer_ =
         instance_->eventLoop.addTimeEvent(CLOCK_MONOTONIC, now(CLOCK_MONOTONIC) + infoLifetimeUsec,

@@ -1,12 +1,14 @@
 // The instance's event dispatch: the phase tables, watching an event and posting one through its
 // phases to the steps that follow them.
 
+#include "callout.h"
+#include "eventsubjects.h"
 #include "instanceprivate.h"
 
+#include <kemro/core/focusgroup.h>
 #include <kemro/core/inputcontext.h>
 
 #include <array>
-#include <cstdint>
 #include <stdexcept>
 #include <utility>
 
@@ -21,40 +23,21 @@ constexpr std::array dispatchOrder = {
     EventWatcherPhase::ReservedLast,
 };
 
-/// The context that an event is about, watched through its liveness token, which costs no
-/// allocation: any handler may delete it, and the dispatch must then read nothing of it again.
-class WatchedContext {
-public:
-    explicit WatchedContext(const Event &event) {
-        // The input-context events and the output events name a context; the others do not.
-        const auto family = static_cast<std::uint32_t>(event.type()) & 0xF000U;
-        if (family == 0x1000U || family == 0x2000U) {
-            if (auto *ic = static_cast<const InputContextEvent &>(event).inputContext()) {
-                alive_ = ic->watch();
-                named_ = true;
-            }
-        }
-    }
+/// How a phase ended: with every handler run, with one that filtered the event, or with what
+/// the event is about deleted.
+enum class PhaseEnd { Done, Filtered, SubjectGone };
 
-    bool gone() const noexcept { return named_ && !alive_.isValid(); }
-
-private:
-    TrackableObjectReference<InputContext> alive_;
-    bool named_ = false;
-};
-
-/// How a phase ended: with every handler run, with one that filtered the event, or with its
-/// context deleted.
-enum class PhaseEnd { Done, Filtered, ContextGone };
-
-PhaseEnd runPhase(const HandlerTable<EventHandler> &table, Event &event,
-                  const WatchedContext &context) {
+/// `subjects` watches what the event is about: any handler may delete it, and the dispatch must
+/// then read nothing of it again.
+template <typename Subjects>
+PhaseEnd runPhase(const HandlerTable<EventHandler> &table, Event &event, const Subjects &subjects) {
     const auto view = table.view();
     for (auto handler = view.begin(); handler != view.end(); ++handler) {
         // In place: a handler that removes itself lives until it returns.
-        view.invoke(handler, [&event](const EventHandler &call) { call(event); });
-        if (context.gone()) {
-            return PhaseEnd::ContextGone;
+        if (!subjects.run([&] {
+                view.invoke(handler, [&event](const EventHandler &call) { call(event); });
+            })) {
+            return PhaseEnd::SubjectGone;
         }
         if (event.filtered()) {
             return PhaseEnd::Filtered;
@@ -64,20 +47,36 @@ PhaseEnd runPhase(const HandlerTable<EventHandler> &table, Event &event,
 }
 
 /// Runs the phases in their order until one filters the event; false when a handler deleted
-/// the event's context.
-bool runPhases(const InstancePrivate::PhaseTables &tables, Event &event,
-               const WatchedContext &context) {
+/// what the event is about.
+template <typename Subjects>
+bool runPhases(const InstancePrivate::PhaseTables &tables, Event &event, const Subjects &subjects) {
     for (const auto phase : dispatchOrder) {
         const auto &table = tables.visited[static_cast<std::size_t>(phase)];
         if (table.empty()) {
             continue;
         }
-        if (const auto end = runPhase(table, event, context); end != PhaseEnd::Done) {
+        if (const auto end = runPhase(table, event, subjects); end != PhaseEnd::Done) {
             return end == PhaseEnd::Filtered;
         }
     }
     return true;
 }
+
+/// Lends a dispatch's watch to the core's watchers for as long as the dispatch runs; a nested one
+/// lends its own and gives the outer one back.
+class SharedWatch {
+public:
+    SharedWatch(const CallOut<InputContext> *&slot, const CallOut<InputContext> &watch) noexcept
+        : slot_(slot), outer_(std::exchange(slot, &watch)) {}
+    ~SharedWatch() { slot_ = outer_; }
+
+    SharedWatch(const SharedWatch &) = delete;
+    SharedWatch &operator=(const SharedWatch &) = delete;
+
+private:
+    const CallOut<InputContext> *&slot_;
+    const CallOut<InputContext> *outer_;
+};
 
 } // namespace
 
@@ -122,9 +121,33 @@ bool InstancePrivate::postEvent(Event &event) {
     if (!tables) {
         return event.isAccepted();
     }
-    const WatchedContext context(event);
-    if (runPhases(*tables, event, context) && tables->afterPhases) {
-        tables->afterPhases(*this, event);
+    const auto dispatch = [this, tables, &event](const auto &subjects) {
+        if (runPhases(*tables, event, subjects) && tables->afterPhases) {
+            tables->afterPhases(*this, event);
+        }
+    };
+    if (event.type() == EventType::Key) {
+        // Most dispatches: the core's key watchers share the watch over the key's context.
+        const CallOut<InputContext> context(static_cast<InputContextEvent &>(event).inputContext());
+        const SharedWatch shared(keyContext, context);
+        dispatch(context);
+        return event.isAccepted();
+    }
+    // Only the codes of the core's own events name an object: an addon's event in the same
+    // families is no more than an `Event`.
+    switch (subjectOf(event.type()).value_or(EventSubject::None)) {
+    case EventSubject::InputContext:
+        dispatch(CallOut<InputContext>(static_cast<InputContextEvent &>(event).inputContext()));
+        break;
+    case EventSubject::FocusGroup: {
+        const auto &changed = static_cast<const FocusGroupFocusChangedEvent &>(event);
+        dispatch(CallOut<FocusGroup, InputContext, InputContext>(
+            changed.group(), changed.oldFocus(), changed.newFocus()));
+        break;
+    }
+    case EventSubject::None:
+        dispatch(CallOut<>());
+        break;
     }
     return event.isAccepted();
 }

@@ -2,6 +2,7 @@
 // groups while their hotkey's modifiers are held, and the hand-over of the focused contexts when
 // the current group changes.
 
+#include "callout.h"
 #include "hotkeys.h"
 #include "inputstate.h"
 #include "instanceprivate.h"
@@ -52,7 +53,7 @@ public:
     }
 
     bool run(Hotkey hotkey, const Key &key, bool allReleased) {
-        const auto alive = ic_->watch();
+        const CallOut<InputContext> context(ic_);
         openGuard();
         switch (hotkey) {
         case Hotkey::Trigger:
@@ -76,15 +77,14 @@ public:
             d_.navigateGroup(ic_, key, hotkey == Hotkey::GroupForward);
             break;
         }
-        return alive.isValid();
+        return context.lives();
     }
 
     bool acceptGroupChange(const Key &lastHotkey) {
-        const auto alive = ic_->watch();
+        const CallOut<InputContext> context(ic_);
         // The group handlers hand the focused contexts over themselves.
         openGuard().ignore();
-        d_.acceptGroupChange(ic_, lastHotkey);
-        return alive.isValid();
+        return context.run([&] { d_.acceptGroupChange(ic_, lastHotkey); });
     }
 
 private:

@@ -63,13 +63,13 @@ std::string Instance::commitFilter(InputContext *ic, const std::string &text) {
 }
 
 Text Instance::outputFilter(InputContext *ic, const Text &text) {
+    // Decided before the filters, which may delete the context, and the text with it when it is
+    // the context's own.
+    const bool secret = isPreeditOf(text, *ic) && !d_->globalConfig.showPreeditForPassword() &&
+                        ic->capabilityFlags().test(CapabilityFlag::Password);
     auto result = text;
     emit<Instance::OutputFilter>(ic, result);
-    if (isPreeditOf(text, *ic) && !d_->globalConfig.showPreeditForPassword() &&
-        ic->capabilityFlags().test(CapabilityFlag::Password)) {
-        return masked(result);
-    }
-    return result;
+    return secret ? masked(result) : result;
 }
 
 void Instance::save() { d_->save(); }

@@ -1,6 +1,7 @@
 // Which input method each context types with, the operations that switch it, the hand-over
 // between engines, and the popup that names the input method after a switch.
 
+#include "callout.h"
 #include "inputstate.h"
 #include "instanceprivate.h"
 #include "translation.h"
@@ -315,15 +316,17 @@ void InstancePrivate::setCurrentInputMethod(InputContext *ic, const std::string 
     if (isFirst) {
         state->setActive(false);
     } else {
-        const auto alive = ic->watch();
-        if (local) {
-            state->setLocalIM(name);
-        } else {
-            state->setLocalIM({});
-            makeDefault();
-        }
-        // Sharing the choice, or the switches of the others, may have deleted the context.
-        if (alive.isValid()) {
+        // Sharing the choice, or the switches of the others, may delete the context.
+        const CallOut<InputContext> context(ic);
+        const bool lives = context.run([&] {
+            if (local) {
+                state->setLocalIM(name);
+            } else {
+                state->setLocalIM({});
+                makeDefault();
+            }
+        });
+        if (lives) {
             state->setActive(true);
         }
     }
@@ -360,11 +363,11 @@ void InstancePrivate::activateInputMethod(InputContextEvent &event) {
         return;
     }
     refreshCustomLayout(ic);
-    ic->statusArea().clearGroup(StatusGroup::InputMethod);
-    const auto alive = ic->watch();
-    engine->activate(*entry, event);
-    // What the engine reached may have deleted the context: nothing is left to announce.
-    if (!alive.isValid()) {
+    // The redraw that clearing asks for and what the engine reaches may delete the context:
+    // nothing is left to announce then.
+    const CallOut<InputContext> context(ic);
+    if (!context.run([ic] { ic->statusArea().clearGroup(StatusGroup::InputMethod); }) ||
+        !context.run([&] { engine->activate(*entry, event); })) {
         return;
     }
     InputMethodActivatedEvent activated(name, ic);
@@ -405,10 +408,9 @@ void InstancePrivate::deactivateInputMethod(InputContextEvent &event) {
     if (state) {
         state->setDeactivating(name);
     }
-    const auto alive = ic->watch();
-    engine->deactivate(*leaving, event);
-    // The context's state went with it, if what the engine reached deleted it.
-    if (!alive.isValid()) {
+    // The context's state goes with it, if what the engine reaches deletes it.
+    const CallOut<InputContext> context(ic);
+    if (!context.run([&] { engine->deactivate(*leaving, event); })) {
         return;
     }
     if (state) {
@@ -435,8 +437,14 @@ void InstancePrivate::showInputMethodInformation(InputContext *ic) {
     auto *engine = inputMethodEngine(ic);
     std::string text;
     if (shown && engine) {
-        const auto subMode = engine->subMode(*shown, *ic);
-        const auto subModeLabel = engine->subModeLabel(*shown, *ic);
+        // The engine's answers are call outs too; the state goes with a context they delete.
+        const CallOut<InputContext> context(ic);
+        std::string subMode;
+        std::string subModeLabel;
+        if (!context.run([&] { subMode = engine->subMode(*shown, *ic); }) ||
+            !context.run([&] { subModeLabel = engine->subModeLabel(*shown, *ic); })) {
+            return;
+        }
         const auto &name = compact && !shown->label().empty() ? shown->label() : shown->name();
         if (compact && !subModeLabel.empty()) {
             text = subModeLabel;

@@ -3,6 +3,7 @@
 // updates. The table `coreWatchers` is the whole pipeline in order; instance_dispatch.cpp has the
 // dispatch that runs it.
 
+#include "callout.h"
 #include "hotkeys.h"
 #include "inputstate.h"
 #include "instanceprivate.h"
@@ -179,10 +180,9 @@ void InstancePrivate::togglePreedit(KeyEvent &event) {
         return;
     }
     auto *ic = event.inputContext();
-    const auto alive = ic->watch();
-    ic->setEnablePreedit(!ic->isPreeditEnabled());
-    // The capability watchers may have deleted the context; the dispatch ends then.
-    if (!alive.isValid()) {
+    // The capability watchers may delete the context; the dispatch ends then.
+    const CallOut<InputContext> context(ic);
+    if (!context.run([ic] { ic->setEnablePreedit(!ic->isPreeditEnabled()); })) {
         return;
     }
     showTip("toggle-preedit", tr("Input Method"), "", tr("Preedit"),
@@ -232,13 +232,15 @@ void InstancePrivate::afterEngine(KeyEvent &event) {
     if (!target) {
         return;
     }
-    // Only a key that the context's own layout translated goes back to the context, which the
-    // engine or a receiver of the result may have deleted meanwhile.
-    const auto alive = event.isLayoutTranslated() ? event.inputContext()->watch()
-                                                  : TrackableObjectReference<InputContext>();
-    target.engine->filterKey(*target.entry, event);
+    // The engine's filter and the receivers of the result may delete the context, which the
+    // dispatch watches already; only a key that the context's own layout translated goes back to
+    // it.
+    const auto &context = *keyContext;
+    if (!context.run([&] { target.engine->filterKey(*target.entry, event); })) {
+        return;
+    }
     owner->emit<Instance::KeyEventResult>(std::as_const(event));
-    if (alive.isValid()) {
+    if (event.isLayoutTranslated() && context.lives()) {
         commitThroughCustomLayout(event);
     }
 }
@@ -257,18 +259,15 @@ void InstancePrivate::finishKey(KeyEvent &event) {
 
 void InstancePrivate::focusIn(InputContextEvent &event) {
     auto *ic = event.inputContext();
-    const auto alive = ic->watch();
-    resetActiveStateOnFocusIn(ic);
-    // Each step may reach code that deletes the context.
-    if (!alive.isValid()) {
+    // Each step may reach code that deletes the context, the on-screen keyboard too.
+    const CallOut<InputContext> context(ic);
+    if (!context.run([&] { resetActiveStateOnFocusIn(ic); }) ||
+        !context.run([&] { activateInputMethod(event); })) {
         return;
     }
-    activateInputMethod(event);
-    if (!alive.isValid()) {
+    if (virtualKeyboardAutoShow && !ic->clientControlVirtualkeyboardShow() &&
+        !context.run([ic] { ic->showVirtualKeyboard(); })) {
         return;
-    }
-    if (virtualKeyboardAutoShow && !ic->clientControlVirtualkeyboardShow()) {
-        ic->showVirtualKeyboard();
     }
     if (globalConfig.showInputMethodInformationWhenFocusIn() &&
         !ic->capabilityFlags().test(CapabilityFlag::DisableInputMethod)) {
@@ -299,9 +298,10 @@ void InstancePrivate::leaveEngineOnFocusOut(InputContextEvent &event) {
     auto *ic = event.inputContext();
     lastUnfocusedProgram = ic->program();
     lastUnfocusedContext = ic->watch();
-    deactivateInputMethod(event);
-    // The engine or a watcher of its deactivation may have deleted the context.
-    if (!lastUnfocusedContext.isValid()) {
+    // The engine or a watcher of its deactivation may delete the context, or take the focus from
+    // another one, which then becomes the last unfocused.
+    const CallOut<InputContext> context(ic);
+    if (!context.run([&] { deactivateInputMethod(event); })) {
         return;
     }
     if (virtualKeyboardAutoHide && !ic->clientControlVirtualkeyboardHide()) {
@@ -330,10 +330,9 @@ void InstancePrivate::handOverEngine(InputContextSwitchInputMethodEvent &event) 
     if (!ic->hasFocus()) {
         return;
     }
-    const auto alive = ic->watch();
-    deactivateInputMethod(event);
-    // The old engine or a watcher of its deactivation may have deleted the context.
-    if (alive.isValid()) {
+    // The old engine or a watcher of its deactivation may delete the context.
+    const CallOut<InputContext> context(ic);
+    if (context.run([&] { deactivateInputMethod(event); })) {
         activateInputMethod(event);
     }
 }

@@ -8,6 +8,7 @@
 // (keyboard layouts and Compose), and inputstate.cpp (the per-context state).
 #pragma once
 
+#include "callout.h"
 #include "hotkeys.h"
 #include "instanceargument.h"
 #include "xkbkeyboard.h"
@@ -51,6 +52,13 @@ struct EngineOfContext {
 /// Where the instance's logic lives: here. `Instance`'s public members check what the caller gave
 /// and forward to these; the core watchers, the switching, the hotkeys and the input state call
 /// these only, never back into `Instance`, so that each path reads in one place.
+///
+/// Every call out (posting an event, an engine's method, a user interface's, a filter signal, a
+/// context's output, which reaches its front end) may delete the context, its input state and its
+/// focus group. Whatever a member reads after one it watches through a `CallOut` (callout.h), and
+/// it stops at once, touching nothing of them, when the call out says that one is gone. The
+/// dispatch does so for the object an event is about, so that a watcher need check only what it
+/// reads after its own call outs.
 class InstancePrivate {
 public:
     explicit InstancePrivate(Instance *owner);
@@ -239,6 +247,9 @@ public:
         EngineOfContext target;
         std::uint64_t addons = 0;
     } keyTarget;
+    /// The watch that the dispatch of the innermost key keeps over its context, which the core's
+    /// key watchers share instead of watching the context again; null outside a key's dispatch.
+    const CallOut<InputContext> *keyContext = nullptr;
     std::unique_ptr<EventSource> uiFlushEvent;
     std::uint64_t idleSince;
     SignalAdaptor<Instance::CommitFilter> commitFilterAdaptor{owner};

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <kemro/core/export.h>
+#include <kemro/utils/trackableobject.h>
 
 #include <cstddef>
 #include <functional>
@@ -16,21 +17,22 @@ class FocusGroupPrivate;
 
 /// Input contexts that share one keyboard focus, typically those of one display connection. At
 /// most one member has focus. Destroying the group leaves its members without a group.
-class KEMRO_EXPORT FocusGroup {
+///
+/// The watchers of the focus changes that the group makes may delete the group, as a front end
+/// does when its display closes, or move its members elsewhere; the group then stops at once.
+class KEMRO_EXPORT FocusGroup : public TrackableObject<FocusGroup> {
 public:
     FocusGroup(const std::string &display, InputContextManager &manager);
-    virtual ~FocusGroup();
+    ~FocusGroup() override;
 
-    FocusGroup(const FocusGroup &) = delete;
-    FocusGroup &operator=(const FocusGroup &) = delete;
-
-    /// Unfocuses the previous context first. A context that is not a member is ignored.
+    /// Unfocuses the previous context first. A context that is not a member is ignored, and so
+    /// is one that leaves the group while the previous one loses focus.
     void setFocusedInputContext(InputContext *context);
     InputContext *focusedInputContext() const;
 
     /// True exactly when the callback never returned false; members come in no fixed order.
     /// The members of the start are visited, less those that left or went meanwhile: a callback
-    /// may delete any of them.
+    /// may delete any of them, or the group, which ends the walk.
     bool foreach (const std::function<bool(InputContext *)> &callback);
 
     /// Contexts join and leave through `InputContext::setFocusGroup`.

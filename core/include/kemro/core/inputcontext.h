@@ -58,9 +58,10 @@ using InputContextUUID = std::array<std::uint8_t, 16>;
 /// while the context holds it back, queued and delivered in order when holding back ends, with
 /// consecutive commits merged into one.
 ///
-/// Hooks may call back into the context, even delete it. The front end calls `destroy` from its
-/// own destructor, while its hooks still work; a context deleted without it leaves the manager
-/// and its focus group silently.
+/// Hooks and watchers may call back into the context, even delete it or its focus group, or move
+/// it to another group: the context then stops at once and reads nothing of what went. The front
+/// end calls `destroy` from its own destructor, while its hooks still work; a context deleted
+/// without it leaves the manager and its focus group silently.
 class KEMRO_EXPORT InputContext : public TrackableObject<InputContext> {
 public:
     /// Registers the context; throws `std::runtime_error` once the manager is finalized.

@@ -69,7 +69,8 @@ public:
     KEMRO_DECLARE_SIGNAL(Instance, CommitFilter, void(InputContext *, std::string &));
     /// Handlers may rewrite a text before it is shown.
     KEMRO_DECLARE_SIGNAL(Instance, OutputFilter, void(InputContext *, Text &));
-    /// A key after its whole dispatch, unless no input method could see it.
+    /// A key after its whole dispatch, unless no input method could see it or the engine's filter
+    /// deleted its context.
     KEMRO_DECLARE_SIGNAL(Instance, KeyEventResult, void(const KeyEvent &));
     KEMRO_DECLARE_SIGNAL(Instance, CheckUpdate, bool());
 
