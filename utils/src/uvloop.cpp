@@ -46,8 +46,16 @@ LibUVSourceBase::LibUVSourceBase(UVLoop &loop, Activation state) : loop_(&loop),
 LibUVSourceBase::~LibUVSourceBase() { cleanup(); }
 
 void LibUVSourceBase::setState(Activation state) {
-    if (std::exchange(state_, state) != state) {
+    if (std::exchange(state_, state) != state || (state == Activation::Off && handle_)) {
         resetEvent();
+    }
+}
+
+void LibUVSourceBase::spendOneShot(bool handleStopped) {
+    if (handleStopped) {
+        state_ = Activation::Off;
+    } else {
+        setState(Activation::Off);
     }
 }
 
@@ -62,6 +70,9 @@ void LibUVSourceBase::resetEvent() {
 }
 
 void LibUVSourceBase::renewSpent() {
+    if (state_ == Activation::Off) {
+        return;
+    }
     if (postponedNode_.isInList()) {
         // All that resetEvent would do to a source queued while its timer is stopped.
         postponedNode_.unlink();

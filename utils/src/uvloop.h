@@ -26,11 +26,16 @@ protected:
     LibUVSourceBase(UVLoop &loop, Activation state);
 
     Activation state() const { return state_; }
+    /// Turning off closes the handle, also one kept by `spendOneShot`.
     void setState(Activation state);
+    /// Turns a one-shot source off as it fires. A handle that stopped as it fired is kept for the
+    /// next arming, since a stopped handle keeps no loop running; any other handle is closed.
+    void spendOneShot(bool handleStopped);
 
     /// Makes the handle match the present settings: re-armed where the source can, else replaced.
     void resetEvent();
-    /// `resetEvent` for a handle that has fired, which the callback may have queued already.
+    /// `resetEvent` for a handle that has fired, which the callback may have queued already. An
+    /// off source keeps it, stopped.
     void renewSpent();
 
     /// Makes the handle. When a step fails, the source keeps its state but stays without one.
