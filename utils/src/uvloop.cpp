@@ -45,20 +45,6 @@ LibUVSourceBase::LibUVSourceBase(UVLoop &loop, Activation state) : loop_(&loop),
 
 LibUVSourceBase::~LibUVSourceBase() { cleanup(); }
 
-void LibUVSourceBase::setState(Activation state) {
-    if (std::exchange(state_, state) != state || (state == Activation::Off && handle_)) {
-        resetEvent();
-    }
-}
-
-void LibUVSourceBase::spendOneShot(bool handleStopped) {
-    if (handleStopped) {
-        state_ = Activation::Off;
-    } else {
-        setState(Activation::Off);
-    }
-}
-
 void LibUVSourceBase::resetEvent() {
     postponedNode_.unlink();
     if (state_ == Activation::Off || !loop_) {

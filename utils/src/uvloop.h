@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstddef>
+#include <utility>
 
 namespace kemro {
 
@@ -27,10 +28,20 @@ protected:
 
     Activation state() const { return state_; }
     /// Turning off closes the handle, also one kept by `spendOneShot`.
-    void setState(Activation state);
+    void setState(Activation state) {
+        if (std::exchange(state_, state) != state || (state == Activation::Off && handle_)) {
+            resetEvent();
+        }
+    }
     /// Turns a one-shot source off as it fires. A handle that stopped as it fired is kept for the
     /// next arming, since a stopped handle keeps no loop running; any other handle is closed.
-    void spendOneShot(bool handleStopped);
+    void spendOneShot(bool handleStopped) {
+        if (handleStopped) {
+            state_ = Activation::Off;
+        } else {
+            setState(Activation::Off);
+        }
+    }
 
     /// Makes the handle match the present settings: re-armed where the source can, else replaced.
     void resetEvent();
