@@ -1,10 +1,19 @@
-// Loading, saving and describing a configuration of the size of the framework's global one.
+// Loading, saving and describing a configuration of the size of the framework's global one, and
+// reading a large group profile with the memory that reading it takes at its peak.
 
+#include <kemro/config/iniparser.h>
 #include <kemro/testing/sampleconfig.h>
+#include <kemro/testing/tempdir.h>
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <malloc.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <deque>
+#include <fstream>
+#include <string>
 
 namespace {
 
@@ -56,5 +65,71 @@ void describe(benchmark::State &state) { writeFreshTree(state, &Configuration::d
 BENCHMARK(load);
 BENCHMARK(save);
 BENCHMARK(describe);
+
+/// A group profile of `groupCount` groups of `itemCount` items each.
+std::string profileText(int groupCount, int itemCount) {
+    std::string text;
+    for (int g = 0; g < groupCount; ++g) {
+        const auto group = "Groups/" + std::to_string(g);
+        text += "[" + group + "]\nName=group" + std::to_string(g) + "\nDefault Layout=us\n";
+        for (int i = 0; i < itemCount; ++i) {
+            text += "[" + group + "/Items/" + std::to_string(i) + "]\nName=im" + std::to_string(i) +
+                    "\nLayout=de\n";
+        }
+    }
+    return text;
+}
+
+/// The resident size, or its peak since the last `resetPeakResidentSize`, in bytes; 0 if unknown.
+long residentSize(const char *field) {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with(field)) {
+            return std::stol(line.substr(line.find(':') + 1)) * 1024;
+        }
+    }
+    return 0;
+}
+
+bool resetPeakResidentSize() {
+    std::ofstream clear("/proc/self/clear_refs");
+    return static_cast<bool>(clear << "5" << std::flush);
+}
+
+/// Reads the profile into a tree; `peak_per_file_byte` is what the process grew to at the peak
+/// of the reading, against the file's size.
+void readLargeProfile(benchmark::State &state) {
+    const test::TempDir dir;
+    const auto path = dir.write("profile", profileText(state.range(0), state.range(1)));
+    const auto size = static_cast<double>(std::ifstream(path, std::ios::ate).tellg());
+    long peak = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // The memory the last reading freed goes back to the system, so that this one grows anew.
+        malloc_trim(0);
+        const long before = residentSize("VmRSS:");
+        if (!resetPeakResidentSize()) {
+            state.SkipWithError("the peak resident size cannot be reset");
+            break;
+        }
+        state.ResumeTiming();
+        {
+            RawConfig tree;
+            const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            readFromIni(tree, fd);
+            close(fd);
+            peak = residentSize("VmHWM:") - before;
+        }
+    }
+    state.counters["file_MB"] = size / 1e6;
+    state.counters["peak_MB"] = static_cast<double>(peak) / 1e6;
+    state.counters["peak_per_file_byte"] = static_cast<double>(peak) / size;
+}
+
+BENCHMARK(readLargeProfile)
+    ->ArgNames({"groups", "items"})
+    ->Args({10, 27'000})
+    ->Args({57'000, 4})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -5,6 +5,9 @@
 #include <benchmark/benchmark.h>
 #include <sigc++/sigc++.h>
 
+#include <chrono>
+#include <vector>
+
 namespace {
 
 using KemroSignal = kemro::Signal<void(int)>;
@@ -54,5 +57,33 @@ void connectAndDisconnect(benchmark::State &state) {
 
 BENCHMARK(connectAndDisconnect<KemroSignal>);
 BENCHMARK(connectAndDisconnect<SigcSignal>);
+
+/// Disconnects `range` handlers one at a time, oldest first, as a signal's destruction does;
+/// only the disconnection is timed. Linear when the time per item stays flat across the sizes.
+template <typename Signal>
+void disconnectEach(benchmark::State &state) {
+    Signal signal;
+    std::vector<decltype(signal.connect([](int) {}))> connections(state.range());
+    for (auto _ : state) {
+        for (auto &connection : connections) {
+            connection = signal.connect([](int) {});
+        }
+        const auto start = std::chrono::steady_clock::now();
+        for (auto &connection : connections) {
+            connection.disconnect();
+        }
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range());
+    state.SetComplexityN(state.range());
+}
+
+void tableSizes(benchmark::internal::Benchmark *benchmark) {
+    benchmark->RangeMultiplier(10)->Range(100, 100'000)->UseManualTime()->Complexity(benchmark::oN);
+}
+
+BENCHMARK(disconnectEach<KemroSignal>)->Apply(tableSizes);
+BENCHMARK(disconnectEach<SigcSignal>)->Apply(tableSizes);
 
 } // namespace

@@ -8,6 +8,11 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
 namespace kemro {
 namespace {
 
@@ -91,6 +96,54 @@ TEST_F(RawConfig, AHeldNodeBecomesARootHoweverItLeaves) {
         EXPECT_EQ(held->detach(), nullptr);
         EXPECT_EQ(held->get("c")->parent(), held.get());
     }
+}
+
+// Against a plain list of names: many children come and go, through every size at which a node
+// finds them by name in another way, and leave what is left in its order.
+TEST_F(RawConfig, ManyChildrenComeAndGoInOrder) {
+    kemro::RawConfig node;
+    node.setComment("kept");
+    std::vector<std::string> model;
+    std::minstd_rand random(40);
+    const auto check = [&](const std::string &step) {
+        ASSERT_EQ(node.subItems(), model) << step;
+        for (const auto &name : model) {
+            ASSERT_EQ(node.get(name)->name(), name) << step;
+        }
+    };
+    int next = 0;
+    const auto add = [&] {
+        const auto name = std::to_string(next++ % 500);
+        if (std::ranges::find(model, name) == model.end()) {
+            model.push_back(name);
+        }
+        node.get(name, true);
+    };
+    const auto removeAt = [&](std::size_t position) {
+        EXPECT_TRUE(node.remove(model[position]));
+        EXPECT_EQ(node.get(model[position]), nullptr);
+        model.erase(model.begin() + std::ptrdiff_t(position));
+    };
+    for (int i = 0; i < 300; ++i) {
+        add();
+        check("adding " + std::to_string(i));
+    }
+    for (int i = 0; i < 2000; ++i) {
+        if (random() % 3 == 0 || model.empty()) {
+            add();
+        } else {
+            removeAt(random() % model.size());
+        }
+        if (i % 50 == 0) {
+            check("mixed " + std::to_string(i));
+        }
+    }
+    while (!model.empty()) {
+        removeAt(0);
+        check("oldest first");
+    }
+    EXPECT_EQ(node.subItemsSize(), 0U);
+    EXPECT_EQ(node.comment(), "kept");
 }
 
 TEST_F(RawConfig, ANodeFromCreateSubIsNotMistakenForTheChildOfItsName) {

@@ -57,7 +57,8 @@ protected:
     /// No exception may unwind through libuv, which is written in C.
     std::optional<bool> runCallback(auto... args) noexcept {
         if (isOneShot()) {
-            setEnabled(false);
+            // libuv stops a timer before it calls it back.
+            spendOneShot(std::is_same_v<Interface, EventSourceTime>);
         }
         Call call(call_);
         call_ = &call;

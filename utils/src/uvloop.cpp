@@ -45,12 +45,6 @@ LibUVSourceBase::LibUVSourceBase(UVLoop &loop, Activation state) : loop_(&loop),
 
 LibUVSourceBase::~LibUVSourceBase() { cleanup(); }
 
-void LibUVSourceBase::setState(Activation state) {
-    if (std::exchange(state_, state) != state) {
-        resetEvent();
-    }
-}
-
 void LibUVSourceBase::resetEvent() {
     postponedNode_.unlink();
     if (state_ == Activation::Off || !loop_) {
@@ -62,6 +56,9 @@ void LibUVSourceBase::resetEvent() {
 }
 
 void LibUVSourceBase::renewSpent() {
+    if (state_ == Activation::Off) {
+        return;
+    }
     if (postponedNode_.isInList()) {
         // All that resetEvent would do to a source queued while its timer is stopped.
         postponedNode_.unlink();

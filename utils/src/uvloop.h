@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstddef>
+#include <utility>
 
 namespace kemro {
 
@@ -26,11 +27,26 @@ protected:
     LibUVSourceBase(UVLoop &loop, Activation state);
 
     Activation state() const { return state_; }
-    void setState(Activation state);
+    /// Turning off closes the handle, also one kept by `spendOneShot`.
+    void setState(Activation state) {
+        if (std::exchange(state_, state) != state || (state == Activation::Off && handle_)) {
+            resetEvent();
+        }
+    }
+    /// Turns a one-shot source off as it fires. A handle that stopped as it fired is kept for the
+    /// next arming, since a stopped handle keeps no loop running; any other handle is closed.
+    void spendOneShot(bool handleStopped) {
+        if (handleStopped) {
+            state_ = Activation::Off;
+        } else {
+            setState(Activation::Off);
+        }
+    }
 
     /// Makes the handle match the present settings: re-armed where the source can, else replaced.
     void resetEvent();
-    /// `resetEvent` for a handle that has fired, which the callback may have queued already.
+    /// `resetEvent` for a handle that has fired, which the callback may have queued already. An
+    /// off source keeps it, stopped.
     void renewSpent();
 
     /// Makes the handle. When a step fails, the source keeps its state but stays without one.

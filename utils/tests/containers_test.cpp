@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kemro {
 namespace {
@@ -137,6 +138,89 @@ TEST(HandlerTable, InvokeKeepsAHandlerThatRemovesItselfUntilItsLastCallReturns) 
     callAll(0);
     EXPECT_EQ(*seen, "1b0a");
     EXPECT_EQ(seen.use_count(), 2);
+    EXPECT_EQ(table.size(), 1U);
+}
+
+std::string walk(const HandlerTable<char> &table) {
+    std::string seen;
+    for (const char handler : table.view()) {
+        seen += handler;
+    }
+    return seen;
+}
+
+TEST(HandlerTable, RemovalsInAnyOrderLeaveTheRestInOrder) {
+    using Entries = std::vector<std::unique_ptr<HandlerTableEntry<char>>>;
+    // Each gives the position of the next entry to remove among those left.
+    const std::vector<std::pair<const char *, std::function<std::size_t(const Entries &)>>> orders{
+        {"oldest first", [](const Entries &) { return 0; }},
+        {"newest first", [](const Entries &left) { return left.size() - 1; }},
+        {"from the middle", [](const Entries &left) { return left.size() / 2; }},
+    };
+    for (const auto &[name, next] : orders) {
+        for (const bool duringAView : {false, true}) {
+            HandlerTable<char> table;
+            Entries left;
+            std::string expected;
+            for (char c = '0'; c < '0' + 60; ++c) {
+                left.push_back(table.add(c));
+                expected += c;
+            }
+            while (!left.empty()) {
+                const auto at = next(left);
+                const auto remove = [&] { left.erase(left.begin() + std::ptrdiff_t(at)); };
+                if (duringAView) {
+                    const auto view = table.view();
+                    remove();
+                } else {
+                    remove();
+                }
+                expected.erase(at, 1);
+                ASSERT_EQ(walk(table), expected) << name << (duringAView ? " during a view" : "");
+                ASSERT_EQ(table.size(), left.size());
+            }
+        }
+    }
+}
+
+TEST(HandlerTable, AHandlerMayRemoveOthersWhileItIsDestroyed) {
+    struct Guard {
+        explicit Guard(char name) : name(name) {}
+        ~Guard() {
+            if (onDestruction) {
+                onDestruction();
+            }
+        }
+        char name;
+        std::function<void()> onDestruction;
+    };
+    using Handler = std::unique_ptr<Guard>;
+    HandlerTable<Handler> table;
+    std::vector<std::unique_ptr<HandlerTableEntry<Handler>>> entries;
+    const auto names = [&table] {
+        std::string seen;
+        for (const auto &handler : table.view()) {
+            seen += handler->name;
+        }
+        return seen;
+    };
+    std::string seenMeanwhile;
+    auto first = std::make_unique<Guard>('a');
+    first->onDestruction = [&] {
+        // Enough removals for the table to tidy itself while this handler is still going.
+        for (std::size_t i = 1; i + 1 < entries.size(); ++i) {
+            entries[i].reset();
+        }
+        table.add(std::make_unique<Guard>('x')).reset();
+        seenMeanwhile = names();
+    };
+    entries.push_back(table.add(std::move(first)));
+    for (char name = 'b'; name <= 't'; ++name) {
+        entries.push_back(table.add(std::make_unique<Guard>(name)));
+    }
+    entries.front().reset();
+    EXPECT_EQ(seenMeanwhile, "t");
+    EXPECT_EQ(names(), "t");
     EXPECT_EQ(table.size(), 1U);
 }
 

@@ -133,7 +133,7 @@ TEST_F(EventLoop, RepeatingSourcesFireOncePerIteration) {
     }
 }
 
-TEST_F(EventLoop, ATimeSourceKeepsItsHandleWhileArmedAndGivesItBackWhenOff) {
+TEST_F(EventLoop, ATimeSourceKeepsItsHandleWhileItFiresAgainAndGivesItBackWhenOff) {
     const auto openTimers = [this] {
         std::vector<const uv_handle_t *> found;
         uv_walk(
@@ -146,18 +146,27 @@ TEST_F(EventLoop, ATimeSourceKeepsItsHandleWhileArmedAndGivesItBackWhenOff) {
             &found);
         return found;
     };
-    std::vector<std::vector<const uv_handle_t *>> seen;
-    const auto source = addReady(Kind::Time, [&](EventSource *) {
-        seen.push_back(openTimers());
-        return true;
-    });
-    source->setEnabled(true);
-    execIterations(4);
-    ASSERT_THAT(seen, testing::SizeIs(testing::Ge(3)));
-    ASSERT_THAT(seen.front(), testing::SizeIs(1));
-    EXPECT_THAT(seen, testing::Each(testing::ElementsAre(seen.front().front())));
-    source->setEnabled(false);
-    EXPECT_THAT(openTimers(), testing::IsEmpty());
+    // A repeating one, and a one-shot deferred call that arms itself again each time it fires.
+    for (const bool repeating : {true, false}) {
+        SCOPED_TRACE(repeating);
+        std::vector<std::vector<const uv_handle_t *>> seen;
+        const auto source = addReady(repeating ? Kind::Time : Kind::Defer, [&](EventSource *self) {
+            seen.push_back(openTimers());
+            if (!repeating) {
+                self->setOneShot();
+            }
+            return true;
+        });
+        if (repeating) {
+            source->setEnabled(true);
+        }
+        execIterations(4);
+        ASSERT_THAT(seen, testing::SizeIs(testing::Ge(3)));
+        ASSERT_THAT(seen.front(), testing::SizeIs(1));
+        EXPECT_THAT(seen, testing::Each(testing::ElementsAre(seen.front().front())));
+        source->setEnabled(false);
+        EXPECT_THAT(openTimers(), testing::IsEmpty());
+    }
 }
 
 // More handles close in one iteration than the loop keeps for reuse, and the next ones reuse them.

@@ -27,10 +27,10 @@ struct NodeBase {
     NodeBase(const NodeBase &) = delete;
     NodeBase &operator=(const NodeBase &) = delete;
 
-    // Links the nodes that wait for the views to end; retiring a node never allocates.
-    NodeBase *nextRetired = nullptr;
     // False once the entry is gone: views skip the node from then on.
     bool listed = true;
+    // The entry is done with the node, which waits among the entries to be swept out.
+    bool retired = false;
     // Calls of the handler under way through `HandlerTableView::invoke`; while there are any, the
     // handler outlives its entry.
     std::size_t running = 0;
@@ -63,36 +63,36 @@ public:
     }
     static void endView(Core *core) noexcept {
         if (--core->views_ == 0) {
-            // Before the nodes go: the sweep reads them.
-            core->sweepUnlisted();
-            core->freeRetired();
+            core->sweepIfWorthIt();
         }
         unpin(core);
     }
 
-    void add(NodeBase *node) {
+    /// Makes room for one more entry, so that `add` cannot fail.
+    void reserveOne() {
+        if (entries_.size() == entries_.capacity()) {
+            entries_.reserve(std::max<std::size_t>(4, 2 * entries_.capacity()));
+        }
+    }
+    void add(NodeBase *node) noexcept {
         entries_.push_back(node);
         ++listed_;
         publishSize();
     }
-    /// During a view the node keeps its place, so that the positions of the others stay; the last
-    /// view to end takes it out.
+    /// The node keeps its place, so that a view's positions stay, until a sweep takes it out.
     void remove(NodeBase *node) noexcept {
         node->listed = false;
-        if (views_ == 0) {
-            std::erase(entries_, node);
-        } else {
-            unlistedInView_ = true;
-        }
         --listed_;
         publishSize();
     }
-    /// The node's handler is gone; a view taken before may still point at the node.
+    /// The node's handler is gone; a view taken before may still point at the node. Outside views,
+    /// nodes are swept out once they outnumber the entries: a removal costs constant time on
+    /// average, and the table holds at most as many retired nodes as entries.
     void retire(NodeBase *node) noexcept {
+        node->retired = true;
+        ++retired_;
         if (views_ == 0) {
-            delete node;
-        } else {
-            node->nextRetired = std::exchange(retired_, node);
+            sweepIfWorthIt();
         }
     }
     /// The table is going: its entries stay until their owners let go of them, and a view taken
@@ -104,7 +104,12 @@ public:
     std::span<NodeBase *const> entries() const noexcept { return entries_; }
 
 private:
-    ~Core() = default;
+    // No entry and no view is left, so every node is retired.
+    ~Core() {
+        for (const NodeBase *node : entries_) {
+            delete node;
+        }
+    }
 
     void publishSize() noexcept {
         if (tableSize_) {
@@ -112,25 +117,30 @@ private:
         }
     }
 
-    void sweepUnlisted() noexcept {
-        if (std::exchange(unlistedInView_, false)) {
-            std::erase_if(entries_, [](const NodeBase *node) { return !node->listed; });
+    void sweepIfWorthIt() noexcept {
+        if (retired_ > listed_) {
+            sweep();
         }
     }
 
-    void freeRetired() noexcept {
-        while (retired_) {
-            delete std::exchange(retired_, retired_->nextRetired);
-        }
+    /// A node that is unlisted but not yet retired has its handler's destruction under way, which
+    /// may have reached here: it stays for the next sweep.
+    void sweep() noexcept {
+        std::erase_if(entries_, [](const NodeBase *node) {
+            const bool retired = node->retired;
+            if (retired) {
+                delete node;
+            }
+            return retired;
+        });
+        retired_ = 0;
     }
 
     std::vector<NodeBase *> entries_;
     // The entries still registered.
     std::size_t listed_ = 0;
-    // Some of `entries_` were removed during a view and wait for its end.
-    bool unlistedInView_ = false;
-    // Taken out of the table during a view, freed when the last view ends.
-    NodeBase *retired_ = nullptr;
+    // Nodes among `entries_` that wait for a sweep to free them.
+    std::size_t retired_ = 0;
     std::size_t *tableSize_;
     std::size_t views_ = 0;
     std::size_t users_ = 0;
@@ -291,9 +301,9 @@ public:
             core_ = new handlertable::Core(&size_);
             core_->pin();
         }
+        core_->reserveOne();
         auto node = std::make_unique<handlertable::Node<T>>(std::move(handler));
         std::unique_ptr<HandlerTableEntry<T>> entry(new HandlerTableEntry<T>(core_, node.get()));
-        // From here the entry owns the node, even if registering it fails.
         core_->add(node.release());
         return entry;
     }
