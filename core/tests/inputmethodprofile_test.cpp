@@ -3,9 +3,9 @@
 #include "inputmethodprofile.h"
 
 #include <kemro/testing/globalhome.h>
-#include <kemro/testing/initext.h>
 #include <kemro/testing/killedsave.h>
 #include <kemro/testing/logcapture.h>
+#include <kemro/testing/profileconfig.h>
 #include <kemro/utils/fs.h>
 #include <kemro/utils/standardpath.h>
 #include <kemro/utils/stringutils.h>
@@ -52,29 +52,6 @@ ProfileGroups fromText(std::string_view text) {
 
 std::string textOf(const Profile &profile) { return profileText(profile).value(); }
 
-/// The profile as the INI writer lays out an `InputMethodConfig` that holds it.
-std::string configText(const Profile &profile) {
-    InputMethodConfig config;
-    std::vector<InputMethodGroupConfig> groups(profile.groups.size());
-    for (std::size_t g = 0; g < groups.size(); ++g) {
-        const auto &group = profile.groups[g];
-        groups[g].name.setValue(group.name);
-        groups[g].defaultLayout.setValue(group.defaultLayout);
-        groups[g].defaultInputMethod.setValue(group.defaultInputMethod);
-        std::vector<InputMethodGroupItemConfig> items(group.items.size());
-        for (std::size_t i = 0; i < items.size(); ++i) {
-            items[i].name.setValue(group.items[i].name);
-            items[i].layout.setValue(group.items[i].layout);
-        }
-        groups[g].items.setValue(std::move(items));
-    }
-    config.groups.setValue(std::move(groups));
-    config.groupOrder.setValue(profile.groupOrder);
-    RawConfig tree;
-    config.save(tree);
-    return test::toIni(tree).value();
-}
-
 /// Saves the text as the profile.
 bool saveText(const std::string &text) {
     return StandardPath::global().safeSave(StandardPath::Type::PkgConfig, "profile", [&](int fd) {
@@ -108,7 +85,7 @@ TEST(InputMethodProfile, RoundTripsThroughTheGoldenFile) {
     ASSERT_TRUE(saveText(textOf(profile)));
     const auto saved = home.read(".config/kemro5/profile");
     EXPECT_EQ(saved, golden("profile"));
-    EXPECT_EQ(configText(profile), saved);
+    EXPECT_EQ(test::configText(profile).value(), saved);
 
     const auto read = fromText(saved);
     EXPECT_EQ(outline(read), "Asian[us]:keyboard-us/,pinyin/,mozc/jp,(mozc) "
