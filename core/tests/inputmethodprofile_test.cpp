@@ -369,6 +369,15 @@ TEST(InputMethodProfile, KeepsWhatTheUserWroteWhateverItsShape) {
          "[Groups/1/Items/0]\nName = test-im\n\n"
          "[Groups/1/Items/1]\n# Name\nName=pinyin\n# Layout\nLayout=cn\n\n"
          "[GroupOrder]\n0=B\n1=A\n# the end\n\n"},
+        {"a file with carriage returns",
+         "# Written by hand\r\n[Groups/0]\r\nName=A\r\nMyKey=1\r\nDefault Layout=us\r\n"
+         "[Groups/0/Items/0]\r\nName=keyboard-us\r\n[Notes]\r\nKeep=me\r\n\r\n# the end\r",
+         makeCurrent("A"), "A[us]:keyboard-us,(keyboard-us) | A", "",
+         "# Written by hand\n\n"
+         "[Groups/0]\n# Group Name\nName=A\nMyKey=1\n# Layout\nDefault Layout=us\n"
+         "# Default Input Method\nDefaultIM=keyboard-us\n\n"
+         "[Groups/0/Items/0]\n# Name\nName=keyboard-us\n# Layout\nLayout=\n\n"
+         "[Notes]\nKeep=me\n\n# the end\n\n[GroupOrder]\n0=A\n\n"},
         {"a group order with a gap",
          "[Groups/0]\nName=A\nDefault Layout=us\n[Groups/0/Items/0]\nName=keyboard-us\n"
          "[Groups/1]\nName=B\nDefault Layout=us\n[Groups/1/Items/0]\nName=pinyin\n"
