@@ -83,6 +83,13 @@ std::string withForeignLines(std::string_view input, std::vector<std::string> &a
     return text;
 }
 
+/// The text as the reader reads it, which drops a byte-order mark at the start: a line after one
+/// starts the file.
+std::string_view asRead(std::string_view text) {
+    constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+    return text.starts_with(byteOrderMark) ? text.substr(byteOrderMark.size()) : text;
+}
+
 std::size_t occurrences(std::string_view text, const std::string &line) {
     std::size_t count = 0;
     for (auto at = text.find(line + "\n"); at != text.npos; at = text.find(line + "\n", at + 1)) {
@@ -145,7 +152,7 @@ void fuzz(std::string_view input) {
     const auto mixedText = profileText(save(readStoredProfile(mixed, "profile")));
     for (const auto &line : added) {
         if (mixedText) {
-            FUZZ_CHECK(occurrences(*mixedText, line) == occurrences(mixed, line)) << line;
+            FUZZ_CHECK(occurrences(*mixedText, line) == occurrences(asRead(mixed), line)) << line;
         }
     }
 }
