@@ -7,7 +7,7 @@
 
 #include "inputmethodprofile.h"
 
-#include <kemro/testing/initext.h>
+#include <kemro/testing/profileconfig.h>
 
 #include <map>
 #include <string>
@@ -40,29 +40,6 @@ StoredProfile save(const StoredProfile &stored) {
         stored, current, current,
         [&usable](const std::string &group) { return usable.groups.contains(group); },
         [](const std::string &name) { return !isKnown(name); });
-}
-
-/// The file as the INI writer lays out an `InputMethodConfig` that holds the profile's values.
-std::string configText(const Profile &profile) {
-    InputMethodConfig config;
-    std::vector<InputMethodGroupConfig> groups(profile.groups.size());
-    for (std::size_t g = 0; g < groups.size(); ++g) {
-        const auto &group = profile.groups[g];
-        groups[g].name.setValue(group.name);
-        groups[g].defaultLayout.setValue(group.defaultLayout);
-        groups[g].defaultInputMethod.setValue(group.defaultInputMethod);
-        std::vector<InputMethodGroupItemConfig> items(group.items.size());
-        for (std::size_t i = 0; i < items.size(); ++i) {
-            items[i].name.setValue(group.items[i].name);
-            items[i].layout.setValue(group.items[i].layout);
-        }
-        groups[g].items.setValue(std::move(items));
-    }
-    config.groups.setValue(std::move(groups));
-    config.groupOrder.setValue(profile.groupOrder);
-    RawConfig tree;
-    config.save(tree);
-    return test::toIni(tree).value_or("");
 }
 
 /// The profile's values alone, as a file that holds nothing else gives them.
@@ -104,6 +81,13 @@ std::string withForeignLines(std::string_view input, std::vector<std::string> &a
         text.append(added.back()).append("\n");
     }
     return text;
+}
+
+/// The text as the reader reads it, which drops a byte-order mark at the start: a line after one
+/// starts the file.
+std::string_view asRead(std::string_view text) {
+    constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+    return text.starts_with(byteOrderMark) ? text.substr(byteOrderMark.size()) : text;
 }
 
 std::size_t occurrences(std::string_view text, const std::string &line) {
@@ -157,7 +141,7 @@ void fuzz(std::string_view input) {
     }
     // The values are laid out as the configuration writes them. The next run reads what followed
     // gaps and merges the copies of a group; from then on each save writes what it read.
-    FUZZ_CHECK(profileText(valuesOf(saved.profile)) == configText(valuesOf(saved.profile)));
+    FUZZ_CHECK(profileText(valuesOf(saved.profile)) == test::configText(valuesOf(saved.profile)));
     const auto second = profileText(keepsEverything(readStoredProfile(*text, "profile")));
     FUZZ_CHECK(second);
     const auto third = profileText(save(readStoredProfile(*second, "profile")));
@@ -168,7 +152,7 @@ void fuzz(std::string_view input) {
     const auto mixedText = profileText(save(readStoredProfile(mixed, "profile")));
     for (const auto &line : added) {
         if (mixedText) {
-            FUZZ_CHECK(occurrences(*mixedText, line) == occurrences(mixed, line)) << line;
+            FUZZ_CHECK(occurrences(*mixedText, line) == occurrences(asRead(mixed), line)) << line;
         }
     }
 }

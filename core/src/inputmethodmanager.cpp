@@ -6,7 +6,7 @@
 
 #include "inputmethodmanagerprivate.h"
 
-#include <kemro/utils/fs.h>
+#include <kemro/internal/writeall.h>
 #include <kemro/utils/standardpath.h>
 
 #include <algorithm>
@@ -17,17 +17,6 @@
 namespace kemro {
 
 namespace {
-
-bool writeAll(int fd, std::string_view text) {
-    while (!text.empty()) {
-        const auto count = fs::safeWrite(fd, text.data(), text.size());
-        if (count <= 0) {
-            return false;
-        }
-        text.remove_prefix(static_cast<std::size_t>(count));
-    }
-    return true;
-}
 
 /// Saves a `Profile` or a `StoredProfile`.
 template <typename Saved>

@@ -180,8 +180,15 @@ public:
         }
         while (!text.empty()) {
             const auto end = text.find('\n');
-            readLine(text.substr(0, end));
-            text.remove_prefix(end == text.npos ? text.size() : end + 1);
+            auto line = text.substr(0, end);
+            text.remove_prefix(end == text.npos ? line.size() : end + 1);
+            // The reader takes a carriage return for a blank, and the writer ends each line with
+            // a line feed alone: a kept line that held on to its own would leave a file of line
+            // ends of two kinds.
+            while (line.ends_with('\r')) {
+                line.remove_suffix(1);
+            }
+            readLine(line);
         }
         endSection();
     }

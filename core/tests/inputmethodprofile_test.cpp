@@ -3,9 +3,9 @@
 #include "inputmethodprofile.h"
 
 #include <kemro/testing/globalhome.h>
-#include <kemro/testing/initext.h>
 #include <kemro/testing/killedsave.h>
 #include <kemro/testing/logcapture.h>
+#include <kemro/testing/profileconfig.h>
 #include <kemro/utils/fs.h>
 #include <kemro/utils/standardpath.h>
 #include <kemro/utils/stringutils.h>
@@ -52,29 +52,6 @@ ProfileGroups fromText(std::string_view text) {
 
 std::string textOf(const Profile &profile) { return profileText(profile).value(); }
 
-/// The profile as the INI writer lays out an `InputMethodConfig` that holds it.
-std::string configText(const Profile &profile) {
-    InputMethodConfig config;
-    std::vector<InputMethodGroupConfig> groups(profile.groups.size());
-    for (std::size_t g = 0; g < groups.size(); ++g) {
-        const auto &group = profile.groups[g];
-        groups[g].name.setValue(group.name);
-        groups[g].defaultLayout.setValue(group.defaultLayout);
-        groups[g].defaultInputMethod.setValue(group.defaultInputMethod);
-        std::vector<InputMethodGroupItemConfig> items(group.items.size());
-        for (std::size_t i = 0; i < items.size(); ++i) {
-            items[i].name.setValue(group.items[i].name);
-            items[i].layout.setValue(group.items[i].layout);
-        }
-        groups[g].items.setValue(std::move(items));
-    }
-    config.groups.setValue(std::move(groups));
-    config.groupOrder.setValue(profile.groupOrder);
-    RawConfig tree;
-    config.save(tree);
-    return test::toIni(tree).value();
-}
-
 /// Saves the text as the profile.
 bool saveText(const std::string &text) {
     return StandardPath::global().safeSave(StandardPath::Type::PkgConfig, "profile", [&](int fd) {
@@ -108,7 +85,7 @@ TEST(InputMethodProfile, RoundTripsThroughTheGoldenFile) {
     ASSERT_TRUE(saveText(textOf(profile)));
     const auto saved = home.read(".config/kemro5/profile");
     EXPECT_EQ(saved, golden("profile"));
-    EXPECT_EQ(configText(profile), saved);
+    EXPECT_EQ(test::configText(profile).value(), saved);
 
     const auto read = fromText(saved);
     EXPECT_EQ(outline(read), "Asian[us]:keyboard-us/,pinyin/,mozc/jp,(mozc) "
@@ -392,6 +369,15 @@ TEST(InputMethodProfile, KeepsWhatTheUserWroteWhateverItsShape) {
          "[Groups/1/Items/0]\nName = test-im\n\n"
          "[Groups/1/Items/1]\n# Name\nName=pinyin\n# Layout\nLayout=cn\n\n"
          "[GroupOrder]\n0=B\n1=A\n# the end\n\n"},
+        {"a file with carriage returns",
+         "# Written by hand\r\n[Groups/0]\r\nName=A\r\nMyKey=1\r\nDefault Layout=us\r\n"
+         "[Groups/0/Items/0]\r\nName=keyboard-us\r\n[Notes]\r\nKeep=me\r\n\r\n# the end\r",
+         makeCurrent("A"), "A[us]:keyboard-us,(keyboard-us) | A", "",
+         "# Written by hand\n\n"
+         "[Groups/0]\n# Group Name\nName=A\nMyKey=1\n# Layout\nDefault Layout=us\n"
+         "# Default Input Method\nDefaultIM=keyboard-us\n\n"
+         "[Groups/0/Items/0]\n# Name\nName=keyboard-us\n# Layout\nLayout=\n\n"
+         "[Notes]\nKeep=me\n\n# the end\n\n[GroupOrder]\n0=A\n\n"},
         {"a group order with a gap",
          "[Groups/0]\nName=A\nDefault Layout=us\n[Groups/0/Items/0]\nName=keyboard-us\n"
          "[Groups/1]\nName=B\nDefault Layout=us\n[Groups/1/Items/0]\nName=pinyin\n"

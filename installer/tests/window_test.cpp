@@ -3,6 +3,7 @@
 #include <kemro/platform/inputsources.h>
 #include <kemro/testing/program.h>
 #include <kemro/testing/tempdir.h>
+#include <kemro/testing/virtualdisplay.h>
 
 #include <gtest/gtest.h>
 // After the test framework, whose names the X headers' macros would clash with.
@@ -98,19 +99,8 @@ protected:
         chmod(script.c_str(), 0755);
         dir.write("tmp/.keep");
 
-        int pipe[2];
-        ASSERT_EQ(::pipe(pipe), 0);
-        server = kemro::test::startProgram({{XVFB, "-displayfd", std::to_string(pipe[1]), "-screen",
-                                             "0", "640x480x24", "-nolisten", "tcp"}});
-        close(pipe[1]);
-        std::string number;
-        char c = 0;
-        while (read(pipe[0], &c, 1) == 1 && c != '\n') {
-            number += c;
-        }
-        close(pipe[0]);
-        ASSERT_FALSE(number.empty()) << "Xvfb did not start";
-        display = ":" + number;
+        display = kemro::test::startVirtualDisplay(XVFB, server);
+        ASSERT_FALSE(display.empty()) << "Xvfb did not start";
         x = XOpenDisplay(display.c_str());
         ASSERT_NE(x, nullptr);
     }

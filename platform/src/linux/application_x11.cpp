@@ -137,11 +137,13 @@ public:
     }
 
     /// How far the text advances; any bytes are measured as they are drawn.
-    int width(std::string_view text, int size) {
-        const auto shown = toValidUtf8(text);
+    int width(std::string_view text, int size) { return advance(toValidUtf8(text), size); }
+
+    /// How far the well-formed UTF-8 text advances.
+    int advance(std::string_view valid, int size) {
         XGlyphInfo extents{};
-        XftTextExtentsUtf8(display_, get(size), reinterpret_cast<const FcChar8 *>(shown.data()),
-                           static_cast<int>(shown.size()), &extents);
+        XftTextExtentsUtf8(display_, get(size), reinterpret_cast<const FcChar8 *>(valid.data()),
+                           static_cast<int>(valid.size()), &extents);
         return extents.xOff;
     }
 
@@ -365,7 +367,7 @@ private:
         XftFont *font = fonts_.get(size);
         const auto shown = toValidUtf8(text);
         XftDrawStringUtf8(textDraw_, &colours_.get(colour), font,
-                          centreX - fonts_.width(shown, size) / 2, top + font->ascent,
+                          centreX - fonts_.advance(shown, size) / 2, top + font->ascent,
                           reinterpret_cast<const FcChar8 *>(shown.data()),
                           static_cast<int>(shown.size()));
     }

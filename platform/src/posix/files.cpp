@@ -3,6 +3,7 @@
 #include <kemro/platform/files.h>
 
 #include <kemro/internal/atomicsave.h>
+#include <kemro/internal/writeall.h>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -34,20 +35,6 @@ private:
 };
 
 std::error_code lastError() { return {errno, std::generic_category()}; }
-
-bool writeAll(int fd, std::string_view text) {
-    while (!text.empty()) {
-        const auto written = write(fd, text.data(), text.size());
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return false;
-        }
-        text.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
 
 std::string directoryOf(const std::string &path) {
     const auto parent = std::filesystem::path(path).parent_path();

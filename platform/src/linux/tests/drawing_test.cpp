@@ -5,6 +5,7 @@
 
 #include <kemro/testing/environment.h>
 #include <kemro/testing/program.h>
+#include <kemro/testing/virtualdisplay.h>
 
 #include <gtest/gtest.h>
 // After the test framework, whose names the X headers' macros would clash with.
@@ -27,24 +28,6 @@ namespace {
 
 constexpr unsigned long windowBackground = 0xececec;
 constexpr int lineSize = 20;
-
-/// The display number of a virtual X server started on `server`.
-std::string startServer(pid_t &server) {
-    int pipe[2];
-    if (::pipe(pipe) != 0) {
-        return {};
-    }
-    server = test::startProgram({{XVFB, "-displayfd", std::to_string(pipe[1]), "-screen", "0",
-                                  "640x480x24", "-nolisten", "tcp"}});
-    close(pipe[1]);
-    std::string number;
-    char c = 0;
-    while (read(pipe[0], &c, 1) == 1 && c != '\n') {
-        number += c;
-    }
-    close(pipe[0]);
-    return number.empty() ? std::string() : ":" + number;
-}
 
 struct DestroyImage {
     void operator()(XImage *image) const { XDestroyImage(image); }
@@ -116,7 +99,7 @@ TEST(Drawing, DrawsUtf8TextOneGlyphACharacter) {
         GTEST_SKIP() << "Xvfb is not installed";
     }
     pid_t server = -1;
-    const auto display = startServer(server);
+    const auto display = test::startVirtualDisplay(XVFB, server);
     ASSERT_FALSE(display.empty()) << "Xvfb did not start";
     const test::ScopedEnvironment environment{{"DISPLAY", display}};
 
