@@ -1,6 +1,7 @@
 // The choice of user interface and the on-screen keyboard; the batched redraws are in
 // userinterfacemanager_flush.cpp, the action registry in userinterfacemanager_actions.cpp.
 
+#include "instance/ownevents.h"
 #include "userinterfacemanagerprivate.h"
 
 #include <kemro/core/addonmanager.h>
@@ -67,7 +68,7 @@ InputMethodMode UserInterfaceManagerPrivate::mode() const {
 
 void UserInterfaceManagerPrivate::post(Event &event) const {
     if (auto *instance = addonManager->instance()) {
-        instance->postEvent(event);
+        postOwnEvent(*instance, event);
     }
 }
 

@@ -379,11 +379,11 @@ void InstancePrivate::deactivateInputMethod(InputContextEvent &event) {
                      << static_cast<std::uint32_t>(event.type());
     auto *ic = event.inputContext();
     const InputMethodEntry *leaving = nullptr;
-    if (event.type() == EventType::InputContextSwitchInputMethod) {
-        const auto &switched = static_cast<const InputContextSwitchInputMethodEvent &>(event);
-        KEMRO_LOG(Debug) << "Switch reason: " << static_cast<std::uint32_t>(switched.reason());
-        KEMRO_LOG(Debug) << "Old Input method: " << switched.oldInputMethod();
-        leaving = entry(switched.oldInputMethod());
+    // Asked by its class, not its type: an addon may pass any event here.
+    if (const auto *switched = dynamic_cast<const InputContextSwitchInputMethodEvent *>(&event)) {
+        KEMRO_LOG(Debug) << "Switch reason: " << static_cast<std::uint32_t>(switched->reason());
+        KEMRO_LOG(Debug) << "Old Input method: " << switched->oldInputMethod();
+        leaving = entry(switched->oldInputMethod());
     } else {
         leaving = inputMethodEntry(ic);
     }
