@@ -5,6 +5,7 @@
 
 #include "callout.h"
 #include "eventclasses.h"
+#include "generations.h"
 #include "hotkeys.h"
 #include "inputstate.h"
 #include "instanceprivate.h"
@@ -219,7 +220,7 @@ void InstancePrivate::prepareKey(KeyEvent &event) {
 
 void InstancePrivate::keyToEngine(KeyEvent &event) {
     const auto target = engineOf(event.inputContext());
-    keyTarget = {&event, target, addonManager.generation()};
+    keyTarget = {&event, target, generationOf(addonManager)};
     if (target) {
         target.engine->keyEvent(*target.entry, event);
     }
@@ -239,7 +240,7 @@ void InstancePrivate::actionToEngine(InvokeActionEvent &event) {
 
 void InstancePrivate::afterEngine(KeyEvent &event) {
     // The engine that had the key filters it, unless its addon may have gone meanwhile.
-    const auto target = keyTarget.event == &event && keyTarget.addons == addonManager.generation()
+    const auto target = keyTarget.event == &event && keyTarget.addons == generationOf(addonManager)
                             ? keyTarget.target
                             : engineOf(event.inputContext());
     if (!target) {
