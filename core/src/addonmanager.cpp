@@ -4,6 +4,7 @@
 
 #include "addonloaders.h"
 #include "configfile.h"
+#include "generations.h"
 #include "searchorder.h"
 
 #include <kemro/config/configuration.h>
@@ -116,6 +117,8 @@ public:
     AddonManagerPrivate(AddonManager *q, std::string addonConfigDir)
         : q(q), addonConfigDir(std::move(addonConfigDir)),
           version(*SemanticVersion::parse(KEMRO_VERSION_STRING)) {}
+
+    static const AddonManagerPrivate &of(const AddonManager &manager) { return *manager.d_; }
 
     Addon *find(const std::string &name) const {
         const auto found = addons.find(name);
@@ -430,7 +433,9 @@ AddonInstance *AddonManager::lookupAddon(const std::string &name) const {
 
 const std::vector<std::string> &AddonManager::loadedAddonNames() const { return d_->loadOrder; }
 
-std::uint64_t AddonManager::generation() const { return d_->generation; }
+std::uint64_t generationOf(const AddonManager &manager) {
+    return AddonManagerPrivate::of(manager).generation;
+}
 
 std::unordered_set<std::string> AddonManager::addonNames(AddonCategory category) const {
     std::unordered_set<std::string> names;

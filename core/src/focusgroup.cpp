@@ -2,6 +2,7 @@
 
 #include "callout.h"
 #include "focusgroupprivate.h"
+#include "instance/ownevents.h"
 
 #include <kemro/core/event.h>
 #include <kemro/core/focusgroup.h>
@@ -65,7 +66,7 @@ void FocusGroup::setFocusedInputContext(InputContext *context) {
     }
     if (auto *instance = d_->manager.instance()) {
         FocusGroupFocusChangedEvent event(this, oldAlive.get(), context ? newAlive.get() : nullptr);
-        instance->postEvent(event);
+        postOwnEvent(*instance, event);
     }
 }
 

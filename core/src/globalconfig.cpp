@@ -2,7 +2,7 @@
 
 #include <kemro/core/globalconfig.h>
 
-#include "globalconfiggeneration.h"
+#include "generations.h"
 #include "translation.h"
 
 #include <kemro/config/configuration.h>

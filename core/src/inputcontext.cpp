@@ -4,6 +4,7 @@
 #include "callout.h"
 #include "focusgroupprivate.h"
 #include "inputcontextprivate.h"
+#include "instance/ownevents.h"
 #include "keytrace.h"
 
 #include <kemro/core/focusgroup.h>
@@ -36,7 +37,7 @@ StatusArea &InputContextPrivate::statusAreaOf() const {
 
 bool InputContextPrivate::post(Event &event) {
     auto *instance = manager.instance();
-    return instance && instance->postEvent(event);
+    return instance && postOwnEvent(*instance, event);
 }
 
 CapabilityFlags InputContextPrivate::effectiveFlags(CapabilityFlags raw, bool preeditEnabled) {

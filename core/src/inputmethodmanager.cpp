@@ -4,6 +4,7 @@
 
 #include <kemro/core/inputmethodmanager.h>
 
+#include "generations.h"
 #include "inputmethodmanagerprivate.h"
 
 #include <kemro/internal/writeall.h>
@@ -123,7 +124,9 @@ bool InputMethodManager::foreachEntries(
                                [&](const auto &item) { return callback(item.second); });
 }
 
-std::uint64_t InputMethodManager::generation() const { return d_->generation; }
+std::uint64_t generationOf(const InputMethodManager &manager) {
+    return InputMethodManagerPrivate::of(manager).generation;
+}
 
 bool InputMethodManager::checkUpdate() const {
     return StandardPath::global().timestamp(StandardPath::Type::PkgData, "inputmethod") >

@@ -21,6 +21,10 @@ public:
         : owner(owner), aboutToChange(owner), changed(owner), added(owner), removed(owner),
           addonManager(addonManager) {}
 
+    static const InputMethodManagerPrivate &of(const InputMethodManager &manager) {
+        return *manager.d_;
+    }
+
     // In inputmethodmanager_entries.cpp.
     void collectEntries();
     void collectFromDescriptionFiles(const std::unordered_set<std::string> &addons);

@@ -1,6 +1,8 @@
 // The choice of user interface and the on-screen keyboard; the batched redraws are in
 // userinterfacemanager_flush.cpp, the action registry in userinterfacemanager_actions.cpp.
 
+#include "generations.h"
+#include "instance/ownevents.h"
 #include "userinterfacemanagerprivate.h"
 
 #include <kemro/core/addonmanager.h>
@@ -40,7 +42,7 @@ UserInterface *UserInterfaceManagerPrivate::chosen() const {
 }
 
 void UserInterfaceManagerPrivate::refreshChoiceCheck() const {
-    const auto generation = addonManager->generation();
+    const auto generation = generationOf(*addonManager);
     if (choiceCheck.ui == ui && choiceCheck.generation == generation) {
         return;
     }
@@ -67,7 +69,7 @@ InputMethodMode UserInterfaceManagerPrivate::mode() const {
 
 void UserInterfaceManagerPrivate::post(Event &event) const {
     if (auto *instance = addonManager->instance()) {
-        instance->postEvent(event);
+        postOwnEvent(*instance, event);
     }
 }
 

@@ -6,6 +6,7 @@
 // every group focuses only a member, every context is in at most the one group it names, and
 // each one left still commits.
 
+#include "instance/eventclasses.h"
 #include "instance/eventsubjects.h"
 
 #include <kemro/core/addonfactory.h>
@@ -19,6 +20,7 @@
 #include <kemro/core/userinterface.h>
 #include <kemro/testing/groupprofile.h>
 #include <kemro/testing/hostinstance.h>
+#include <kemro/testing/logcapture.h>
 
 #include <gtest/gtest.h>
 
@@ -922,6 +924,116 @@ TEST(AddonEvents, InTheFamiliesOfTheContextEventsReachTheirWatchersAsThemselves)
         }
     };
     AddonEvents().run();
+}
+
+/// Every type of the core's events, from the core's sorting.
+std::vector<EventType> coreEventTypes() {
+    std::vector<EventType> types;
+    for (auto code = eventsubjects::firstCode; code < eventsubjects::endCode; ++code) {
+        if (subjectOf(static_cast<EventType>(code))) {
+            types.push_back(static_cast<EventType>(code));
+        }
+    }
+    return types;
+}
+
+std::string hexCode(EventType type) {
+    char code[16];
+    std::snprintf(code, sizeof code, "%#x", static_cast<unsigned>(type));
+    return code;
+}
+
+/// Of the core's types and yet not of their classes: what the public classes whose type is the
+/// poster's choice make of every type. The dispatch and the core's watchers would read them as
+/// their type's class.
+TEST(AddonEvents, OfACoreTypeButNotItsClassAreRefusedWithAWarning) {
+    class Impostors : public test::HostInstance {
+    public:
+        void run() {
+            start();
+            const auto types = coreEventTypes();
+            ASSERT_EQ(types.size(), 29U);
+            for (const auto type : types) {
+                SCOPED_TRACE(hexCode(type));
+                Event plain(type);
+                InputContextEvent aboutAContext(ic_, type);
+                CapabilityEvent capabilities(ic_, type, {}, {});
+                InputMethodNotificationEvent notification(type, "keyboard-us", ic_);
+                int seen = 0;
+                auto watcher = instance_->watchEvent(type, EventWatcherPhase::PreInputMethod,
+                                                     [&seen](Event &) { ++seen; });
+                for (Event *impostor :
+                     {static_cast<Event *>(&plain), static_cast<Event *>(&aboutAContext),
+                      static_cast<Event *>(&capabilities), static_cast<Event *>(&notification)}) {
+                    test::LogCapture log("default=3");
+                    EXPECT_FALSE(instance_->postEvent(*impostor));
+                    EXPECT_EQ(log.messages(), "Event of type " + hexCode(type) +
+                                                  " is not delivered: it must be a " +
+                                                  eventClassName(type));
+                }
+                EXPECT_EQ(seen, 0);
+            }
+            EXPECT_STREQ(eventClassName(EventType::Key), "kemro::KeyEvent");
+            EXPECT_STREQ(eventClassName(EventType::FocusGroupFocusChanged),
+                         "kemro::FocusGroupFocusChangedEvent");
+            // What the context still does after all of them.
+            ic_->commitString("after");
+            EXPECT_EQ(ic_->trace().back(), "commit after");
+        }
+    };
+    Impostors().run();
+}
+
+// A class of an addon's own may derive from the class of a core type, and is that class.
+TEST(AddonEvents, OfAClassDerivedFromTheirTypesClassReachTheCoreAndTheWatchers) {
+    class Derived : public test::HostInstance {
+    public:
+        void run() {
+            start();
+            struct TaggedKey : KeyEvent {
+                using KeyEvent::KeyEvent;
+            };
+            struct TaggedFocusChange : FocusGroupFocusChangedEvent {
+                using FocusGroupFocusChangedEvent::FocusGroupFocusChangedEvent;
+            };
+            instance_->setCurrentInputMethod(ic_, "test-im", true);
+            TaggedKey key(ic_, Key("a"));
+            TaggedFocusChange focusChange(group_.get(), ic_, ic_);
+            for (Event *event : {static_cast<Event *>(&key), static_cast<Event *>(&focusChange)}) {
+                int seen = 0;
+                auto watcher = instance_->watchEvent(
+                    event->type(), EventWatcherPhase::PreInputMethod, [&seen](Event &) { ++seen; });
+                test::LogCapture log("default=3");
+                instance_->postEvent(*event);
+                EXPECT_EQ(seen, 1);
+                EXPECT_EQ(log.messages(), "");
+            }
+            // The engine took the key as any other.
+            EXPECT_TRUE(key.isAccepted());
+        }
+    };
+    Derived().run();
+}
+
+// The instance's public hand-over of an engine reads a switch's old input method only from a
+// switch.
+TEST(AddonEvents, OfTheSwitchesTypeButNotItsClassLeaveTheCurrentEngine) {
+    class Handover : public test::HostInstance {
+    public:
+        void run() {
+            start();
+            std::vector<std::string> left;
+            auto watcher = instance_->watchEvent(
+                EventType::InputMethodDeactivated, EventWatcherPhase::PostInputMethod,
+                [&left](Event &event) {
+                    left.push_back(static_cast<InputMethodDeactivatedEvent &>(event).name());
+                });
+            InputContextEvent impostor(ic_, EventType::InputContextSwitchInputMethod);
+            instance_->deactivateInputMethod(impostor);
+            EXPECT_EQ(left, std::vector{instance_->inputMethod(ic_)});
+        }
+    };
+    Handover().run();
 }
 
 INSTANTIATE_TEST_SUITE_P(CallOuts, Matrix, testing::ValuesIn(allSites()),

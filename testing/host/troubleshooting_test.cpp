@@ -315,6 +315,13 @@ const std::map<std::string, std::function<void(Trial &)>> &cases() {
              t.values["text"] = "12";
              t.values["default"] = "5";
          }},
+        {"the same in the framework's own file \"config\" (here `[Behavior]` with "
+         "`DefaultPageSize=0`, the page size of the engines that take the default)",
+         [](Trial &t) {
+             t.values["path"] = t.write("config/config", "[Behavior]\nDefaultPageSize=0\n");
+             t.values["text"] = "0";
+             t.values["default"] = "5";
+         }},
         {"`KEMRO_DATA_DIRS` or `KEMRO_ADDON_DIRS` one level too high (`share` for `share/kemro5`, "
          "`lib` for `lib/kemro5`): nothing is found, and nothing fails",
          [](Trial &t) {

@@ -2,12 +2,15 @@
 // the lists of the event types of each kind, made from that.
 #pragma once
 
+#include "eventclasses.h"
+
 #include <kemro/core/event.h>
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <type_traits>
 
 namespace kemro {
 
@@ -23,7 +26,8 @@ enum class EventSubject {
 
 /// No value for a code that no event of the core has, such as an addon's own: such an event is
 /// only an `Event`. The switch has no default, so an event type that is not sorted here does not
-/// build.
+/// build; it is a switch rather than a question to the class table because the dispatch asks it
+/// for every event, and it is checked against that table below.
 constexpr std::optional<EventSubject> subjectOf(EventType type) {
     switch (type) {
     case EventType::InputContextCreated:
@@ -75,6 +79,33 @@ constexpr std::size_t countOf(EventSubject subject) {
     }
     return count;
 }
+
+/// What the class of the core's events of `type` names.
+constexpr std::optional<EventSubject> subjectOfClass(EventType type) {
+    return visitEventClass(
+        type, []<typename E>(std::type_identity<E>, const char *) -> std::optional<EventSubject> {
+            if constexpr (std::is_same_v<E, NoEventClass>) {
+                return std::nullopt;
+            } else if constexpr (std::is_base_of_v<InputContextEvent, E>) {
+                return EventSubject::InputContext;
+            } else if constexpr (std::is_same_v<E, FocusGroupFocusChangedEvent>) {
+                return EventSubject::FocusGroup;
+            } else {
+                return EventSubject::None;
+            }
+        });
+}
+
+constexpr bool sortedAsTheirClasses() {
+    for (auto code = firstCode; code < endCode; ++code) {
+        const auto type = static_cast<EventType>(code);
+        if (subjectOf(type) != subjectOfClass(type)) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(sortedAsTheirClasses(), "an event type is sorted apart from its class");
 
 template <EventSubject subject>
 constexpr auto typesOf() {

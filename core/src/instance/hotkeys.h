@@ -3,7 +3,7 @@
 // released with no other key in between; any other hotkey acts on its press.
 #pragma once
 
-#include "globalconfiggeneration.h"
+#include "generations.h"
 
 #include <kemro/core/event.h>
 #include <kemro/core/globalconfig.h>

@@ -6,6 +6,7 @@
 #include "inputstate.h"
 #include "instanceprivate.h"
 
+#include <kemro/config/configuration.h>
 #include <kemro/config/rawconfig.h>
 #include <kemro/core/addoninstance.h>
 #include <kemro/core/inputcontext.h>
@@ -22,6 +23,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
+#include <string>
+#include <utility>
 
 namespace kemro {
 
@@ -225,8 +228,13 @@ void Instance::setRunning(bool running) { d_->running = running; }
 void Instance::reloadConfig() {
     auto &d = *d_;
     RawConfig config;
+    std::string path = GlobalConfig::fileName;
     try {
-        config = readConfigFile(StandardPath::Type::PkgConfig, GlobalConfig::fileName);
+        auto file = openConfigFile(StandardPath::Type::PkgConfig, GlobalConfig::fileName);
+        if (file.isValid()) {
+            path = file.path();
+        }
+        config = readConfigFile(std::move(file));
     } catch (const std::exception &error) {
         // At start-up the caller learns why the instance cannot start; a running one keeps going
         // with what it has.
@@ -236,7 +244,10 @@ void Instance::reloadConfig() {
         KEMRO_LOG(Error) << error.what();
         return;
     }
-    d.globalConfig.load(config);
+    {
+        const ConfigFileScope file(path);
+        d.globalConfig.load(config);
+    }
     KEMRO_LOG(Debug) << "Trigger Key: " << Key::keyListToString(d.globalConfig.triggerKeys());
     d.icManager.setPropertyPropagatePolicy(d.globalConfig.shareInputState());
     if (const bool preedit = d.globalConfig.preeditEnabledByDefault();

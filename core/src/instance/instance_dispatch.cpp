@@ -2,8 +2,10 @@
 // phases to the steps that follow them.
 
 #include "callout.h"
+#include "eventclasses.h"
 #include "eventsubjects.h"
 #include "instanceprivate.h"
+#include "ownevents.h"
 
 #include <kemro/core/focusgroup.h>
 #include <kemro/core/inputcontext.h>
@@ -107,7 +109,14 @@ EventWatcher Instance::watchEvent(EventType type, EventWatcherPhase phase, Event
 
 bool Instance::postEvent(Event &event) { return std::as_const(*this).postEvent(event); }
 
-bool Instance::postEvent(Event &event) const { return d_->postEvent(event); }
+bool Instance::postEvent(Event &event) const {
+    // The dispatch and every watcher read an event of a core type as its class.
+    return isOfItsClass(event) && d_->postEvent(event);
+}
+
+bool postOwnEvent(const Instance &instance, Event &event) {
+    return InstancePrivate::of(instance).postEvent(event);
+}
 
 bool InstancePrivate::postEvent(Event &event) {
     if (exiting) {
@@ -133,8 +142,8 @@ bool InstancePrivate::postEvent(Event &event) {
         dispatch(context);
         return event.isAccepted();
     }
-    // Only the codes of the core's own events name an object: an addon's event in the same
-    // families is no more than an `Event`.
+    // Only the types of the core's own events name an object: an addon's event of another code in
+    // the same families is no more than an `Event`.
     switch (subjectOf(event.type()).value_or(EventSubject::None)) {
     case EventSubject::InputContext:
         dispatch(CallOut<InputContext>(static_cast<InputContextEvent &>(event).inputContext()));

@@ -2,6 +2,7 @@
 // between engines, and the popup that names the input method after a switch.
 
 #include "callout.h"
+#include "generations.h"
 #include "inputstate.h"
 #include "instanceprivate.h"
 #include "translation.h"
@@ -106,7 +107,7 @@ std::string InstancePrivate::chooseInputMethod(const InputState *state, bool key
 
 ResolvedInputMethod &InstancePrivate::resolveForChange(InputContext *ic) {
     auto *state = inputState(ic);
-    const ResolutionInputs inputs{imManager.generation(), addonManager.generation(),
+    const ResolutionInputs inputs{generationOf(imManager), generationOf(addonManager),
                                   state ? state->localChanges() : 0, keyboardOnly(ic)};
     if (state && state->resolvedFrom == inputs) {
         return state->resolved;
@@ -155,11 +156,11 @@ EngineOfContext InstancePrivate::engineOf(InputContext *ic) {
         if (resolved.engineLookedUp || !resolved.entry) {
             return {resolved.entry, resolved.engine};
         }
-        const auto loads = addonManager.generation();
+        const auto loads = generationOf(addonManager);
         auto *engine =
             dynamic_cast<InputMethodEngine *>(addonManager.addon(resolved.entry->addon(), true));
         // A load may have changed what decides the input method: then it is worked out again.
-        if (addonManager.generation() == loads) {
+        if (generationOf(addonManager) == loads) {
             resolved.engine = engine;
             resolved.engineLookedUp = true;
             return {resolved.entry, engine};
@@ -379,11 +380,11 @@ void InstancePrivate::deactivateInputMethod(InputContextEvent &event) {
                      << static_cast<std::uint32_t>(event.type());
     auto *ic = event.inputContext();
     const InputMethodEntry *leaving = nullptr;
-    if (event.type() == EventType::InputContextSwitchInputMethod) {
-        const auto &switched = static_cast<const InputContextSwitchInputMethodEvent &>(event);
-        KEMRO_LOG(Debug) << "Switch reason: " << static_cast<std::uint32_t>(switched.reason());
-        KEMRO_LOG(Debug) << "Old Input method: " << switched.oldInputMethod();
-        leaving = entry(switched.oldInputMethod());
+    // Asked by its class, not its type: an addon may pass any event here.
+    if (const auto *switched = dynamic_cast<const InputContextSwitchInputMethodEvent *>(&event)) {
+        KEMRO_LOG(Debug) << "Switch reason: " << static_cast<std::uint32_t>(switched->reason());
+        KEMRO_LOG(Debug) << "Old Input method: " << switched->oldInputMethod();
+        leaving = entry(switched->oldInputMethod());
     } else {
         leaving = inputMethodEntry(ic);
     }

@@ -4,6 +4,8 @@
 // dispatch that runs it.
 
 #include "callout.h"
+#include "eventclasses.h"
+#include "generations.h"
 #include "hotkeys.h"
 #include "inputstate.h"
 #include "instanceprivate.h"
@@ -21,6 +23,7 @@
 #include <ctime>
 #include <optional>
 #include <stdexcept>
+#include <type_traits>
 
 namespace kemro {
 
@@ -37,8 +40,25 @@ struct CoreWatcher {
     void (*run)(InstancePrivate &d, Event &event);
 };
 
-template <typename E, void (InstancePrivate::*watcher)(E &)>
-constexpr CoreWatcher on(EventType type, Stage stage) {
+/// Whether an event of `type`, once the dispatch checked its class, can be read as an `E`.
+template <typename E>
+constexpr bool readableAs(EventType type) {
+    return visitEventClass(type, []<typename Class>(std::type_identity<Class>, const char *) {
+        return std::is_base_of_v<E, Class>;
+    });
+}
+
+template <typename Member>
+struct WatchedClass;
+template <typename E>
+struct WatchedClass<void (InstancePrivate::*)(E &)> {
+    using type = E;
+};
+
+template <EventType type, auto watcher>
+constexpr CoreWatcher on(Stage stage) {
+    using E = typename WatchedClass<decltype(watcher)>::type;
+    static_assert(readableAs<E>(type), "a core watcher reads its event as a class it may not be");
     return {type, stage,
             [](InstancePrivate &d, Event &event) { (d.*watcher)(static_cast<E &>(event)); }};
 }
@@ -52,57 +72,51 @@ using D = InstancePrivate;
 constexpr CoreWatcher coreWatchers[] = {
     // Keys.
     // First of all: everyone after sees the key in the context's own layout.
-    on<KeyEvent, &D::prepareKey>(EventType::Key, ReservedFirst),
+    on<EventType::Key, &D::prepareKey>(ReservedFirst),
     // A phase before the hotkeys: a toggle reaches neither them nor the engine.
-    on<KeyEvent, &D::togglePreedit>(EventType::Key, PreInputMethod),
+    on<EventType::Key, &D::togglePreedit>(PreInputMethod),
     // Ahead of the engine in its phase: a switching hotkey never reaches it.
-    on<KeyEvent, &D::handleSwitchingHotkeys>(EventType::Key, InputMethod),
+    on<EventType::Key, &D::handleSwitchingHotkeys>(InputMethod),
     // After the hotkeys, before the addons of the engine's phase.
-    on<KeyEvent, &D::keyToEngine>(EventType::Key, InputMethod),
+    on<EventType::Key, &D::keyToEngine>(InputMethod),
     // Last: only what nothing filtered reaches the engine's filter and the layout's commit.
-    on<KeyEvent, &D::afterEngine>(EventType::Key, ReservedLast),
+    on<EventType::Key, &D::afterEngine>(ReservedLast),
     // Filtered or not: the layout's state follows every key, and what it changed is drawn.
-    on<KeyEvent, &D::finishKey>(EventType::Key, afterPhases),
+    on<EventType::Key, &D::finishKey>(afterPhases),
     // The other input an engine takes: in its phase, before its addons, as for keys.
-    on<VirtualKeyboardEvent, &D::virtualKeyboardToEngine>(EventType::VirtualKeyboard, InputMethod),
-    on<InvokeActionEvent, &D::actionToEngine>(EventType::InvokeAction, InputMethod),
+    on<EventType::VirtualKeyboard, &D::virtualKeyboardToEngine>(InputMethod),
+    on<EventType::InvokeAction, &D::actionToEngine>(InputMethod),
     // Focus.
     // First: addons see the context with its engine active.
-    on<InputContextEvent, &D::focusIn>(EventType::FocusIn, ReservedFirst),
+    on<EventType::FocusIn, &D::focusIn>(ReservedFirst),
     // First: what the client shows is committed before the engine leaves and may clear it.
-    on<InputContextEvent, &D::commitPreeditOnFocusOut>(EventType::FocusOut, ReservedFirst),
+    on<EventType::FocusOut, &D::commitPreeditOnFocusOut>(ReservedFirst),
     // The engine's phase: addons of earlier phases still see the engine active.
-    on<InputContextEvent, &D::leaveEngineOnFocusOut>(EventType::FocusOut, InputMethod),
+    on<EventType::FocusOut, &D::leaveEngineOnFocusOut>(InputMethod),
     // Reset.
     // First: the core's own bookkeeping is reset before anyone else looks.
-    on<InputContextEvent, &D::resetInputState>(EventType::Reset, ReservedFirst),
+    on<EventType::Reset, &D::resetInputState>(ReservedFirst),
     // The engine's phase, as for keys.
-    on<InputContextEvent, &D::resetEngine>(EventType::Reset, InputMethod),
+    on<EventType::Reset, &D::resetEngine>(InputMethod),
     // Capabilities.
     // First: the old engine leaves before a field turns keyboard-only or back.
-    on<CapabilityEvent, &D::leaveEngineBeforeKeyboardField>(EventType::CapabilityAboutToChange,
-                                                            ReservedFirst),
+    on<EventType::CapabilityAboutToChange, &D::leaveEngineBeforeKeyboardField>(ReservedFirst),
     // First: addons already see the new engine active.
-    on<CapabilityEvent, &D::enterEngineAfterKeyboardField>(EventType::CapabilityChanged,
-                                                           ReservedFirst),
+    on<EventType::CapabilityChanged, &D::enterEngineAfterKeyboardField>(ReservedFirst),
     // Switches.
     // First: addons see the new engine active.
-    on<InputContextSwitchInputMethodEvent, &D::handOverEngine>(
-        EventType::InputContextSwitchInputMethod, ReservedFirst),
+    on<EventType::InputContextSwitchInputMethod, &D::handOverEngine>(ReservedFirst),
     // Last: the popup names what everyone settled on.
-    on<InputContextSwitchInputMethodEvent, &D::nameSwitchedInputMethod>(
-        EventType::InputContextSwitchInputMethod, ReservedLast),
+    on<EventType::InputContextSwitchInputMethod, &D::nameSwitchedInputMethod>(ReservedLast),
     // Last, and later still: the popup waits until the new group settled.
-    on<Event, &D::nameNewGroupLater>(EventType::InputMethodGroupChanged, ReservedLast),
+    on<EventType::InputMethodGroupChanged, &D::nameNewGroupLater>(ReservedLast),
     // The user interface.
     // First: no addon can keep an update from the batch.
-    on<InputContextUpdateUIEvent, &D::queueUserInterfaceUpdate>(EventType::InputContextUpdateUI,
-                                                                ReservedFirst),
+    on<EventType::InputContextUpdateUI, &D::queueUserInterfaceUpdate>(ReservedFirst),
     // First: no later handler can flush marks of a context that goes.
-    on<InputContextEvent, &D::expireUserInterfaceUpdates>(EventType::InputContextDestroyed,
-                                                          ReservedFirst),
+    on<EventType::InputContextDestroyed, &D::expireUserInterfaceUpdates>(ReservedFirst),
     // First: addons see the user interface of the new mode.
-    on<Event, &D::repickUserInterface>(EventType::InputMethodModeChanged, ReservedFirst),
+    on<EventType::InputMethodModeChanged, &D::repickUserInterface>(ReservedFirst),
 };
 
 // The popups after a focus-in or a group change wait until the switch has settled.
@@ -206,7 +220,7 @@ void InstancePrivate::prepareKey(KeyEvent &event) {
 
 void InstancePrivate::keyToEngine(KeyEvent &event) {
     const auto target = engineOf(event.inputContext());
-    keyTarget = {&event, target, addonManager.generation()};
+    keyTarget = {&event, target, generationOf(addonManager)};
     if (target) {
         target.engine->keyEvent(*target.entry, event);
     }
@@ -226,7 +240,7 @@ void InstancePrivate::actionToEngine(InvokeActionEvent &event) {
 
 void InstancePrivate::afterEngine(KeyEvent &event) {
     // The engine that had the key filters it, unless its addon may have gone meanwhile.
-    const auto target = keyTarget.event == &event && keyTarget.addons == addonManager.generation()
+    const auto target = keyTarget.event == &event && keyTarget.addons == generationOf(addonManager)
                             ? keyTarget.target
                             : engineOf(event.inputContext());
     if (!target) {

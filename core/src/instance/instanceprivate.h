@@ -63,6 +63,8 @@ class InstancePrivate {
 public:
     explicit InstancePrivate(Instance *owner);
 
+    static InstancePrivate &of(const Instance &instance) { return *instance.d_; }
+
     /// The handlers of one event type: those of the five phases that a dispatch visits, at their
     /// phase's value, and those of any other value an addon gave, which no dispatch visits; then
     /// the core's step that follows the phases, whether a phase filtered the event or not.
@@ -79,6 +81,7 @@ public:
     PhaseTables &phaseTables(EventType type);
     /// Without the check for reserved phases.
     EventWatcher watchEvent(EventType type, EventWatcherPhase phase, EventHandler handler);
+    /// Without the check of the event's class: the core's own events need none.
     bool postEvent(Event &event);
 
     // The core watchers: instance_watchers.cpp, which registers them from one table in the order

@@ -6,7 +6,6 @@
 #include <kemro/core/export.h>
 #include <kemro/utils/semver.h>
 
-#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -61,9 +60,6 @@ public:
     AddonInstance *lookupAddon(const std::string &name) const;
     /// In the order in which they finished loading.
     const std::vector<std::string> &loadedAddonNames() const;
-    /// Changes whenever an addon finished loading or goes, so that what was looked up from the
-    /// loaded addons can tell that it is stale.
-    std::uint64_t generation() const;
     /// Every known addon of the category that has not failed, loaded or not, enabled or not.
     std::unordered_set<std::string> addonNames(AddonCategory category) const;
 
@@ -84,6 +80,8 @@ public:
     std::vector<std::string> addonOptions(const std::string &name) const;
 
 private:
+    friend class AddonManagerPrivate;
+
     std::unique_ptr<AddonManagerPrivate> d_;
 };
 

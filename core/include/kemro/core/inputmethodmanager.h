@@ -6,7 +6,6 @@
 #include <kemro/core/inputmethodgroup.h>
 #include <kemro/utils/connectableobject.h>
 
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -92,11 +91,10 @@ public:
     bool foreachEntries(const std::function<bool(const InputMethodEntry &entry)> &callback);
     /// Whether a description file changed since the entries were last collected.
     bool checkUpdate() const;
-    /// Changes with every change of the entries, the groups or their order, so that what was
-    /// worked out from them can tell that it is stale.
-    std::uint64_t generation() const;
 
 private:
+    friend class InputMethodManagerPrivate;
+
     std::unique_ptr<InputMethodManagerPrivate> d_;
 };
 
