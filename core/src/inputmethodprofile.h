@@ -3,7 +3,6 @@
 #pragma once
 
 #include <kemro/config/option.h>
-#include <kemro/config/rawconfig.h>
 #include <kemro/core/inputmethodgroup.h>
 
 #include <cstddef>
@@ -77,8 +76,9 @@ struct Kept {
     bool operator==(const Kept &) const = default;
 };
 
-// A profile in plain values. The configuration classes above read the file; saving copies and
-// compares every item, which costs a configuration object an allocation per option.
+// A profile in plain values. The configuration classes above name the keys and lay out the file;
+// its reader takes their values from the lines, without a tree, and saving copies and compares
+// every item, which would cost a configuration object an allocation per option.
 struct ProfileItem {
     std::string name;
     std::string layout;
@@ -133,13 +133,16 @@ struct StoredProfile {
 /// The number of a list's child, decimal without a leading zero as the list's reader names them.
 std::optional<std::size_t> listIndex(std::string_view name);
 
-/// The children of `list` that are named by a number, in the order of the numbers. A list's
-/// reader takes them from 0 up to a gap, and no other child.
-std::vector<std::pair<std::size_t, const RawConfig *>> listedChildren(const RawConfig *list);
+/// The numbers that the file gives the groups, and the items of each, in the order of the stored
+/// lists.
+struct ProfileNumbers {
+    std::vector<std::size_t> groups;
+    std::vector<std::vector<std::size_t>> items;
+};
 
-/// Keeps with the parts of `stored`, read from `tree`, what the lines of `text`, which `tree` was
-/// read from, hold that the reader does not take.
-void keepWhatIsNotRead(std::string_view text, const RawConfig &tree, StoredProfile &stored);
+/// Keeps with the parts of `stored`, read from `text` and numbered there as `numbers` says, what
+/// the lines of `text` hold that the reader does not take.
+void keepWhatIsNotRead(std::string_view text, ProfileNumbers numbers, StoredProfile &stored);
 
 /// Whether the reader takes the group: one without a name or a default layout is passed over.
 inline bool isReadable(const ProfileGroup &group) {

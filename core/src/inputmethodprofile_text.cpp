@@ -3,6 +3,7 @@
 
 #include "inputmethodprofile.h"
 
+#include <kemro/config/rawconfig.h>
 #include <kemro/utils/stringutils.h>
 
 #include <algorithm>
@@ -563,22 +564,9 @@ std::optional<std::string> writeProfile(const Profile &profile, const Kept &top,
 
 } // namespace
 
-void keepWhatIsNotRead(std::string_view text, const RawConfig &tree, StoredProfile &stored) {
+void keepWhatIsNotRead(std::string_view text, ProfileNumbers numbers, StoredProfile &stored) {
     KeptReader reader(stored);
-    std::vector<std::size_t> groupNumbers;
-    std::vector<std::vector<std::size_t>> itemNumbers;
-    std::size_t g = 0;
-    for (const auto &[number, node] : listedChildren(tree.get("Groups").get())) {
-        groupNumbers.push_back(number);
-        auto &numbers = itemNumbers.emplace_back();
-        std::size_t i = 0;
-        for (const auto &[itemNumber, item] : listedChildren(node->get("Items").get())) {
-            numbers.push_back(itemNumber);
-            stored.profile.groups[g].items[i++].named = item->get("Name") != nullptr;
-        }
-        ++g;
-    }
-    reader.index(std::move(groupNumbers), std::move(itemNumbers));
+    reader.index(std::move(numbers.groups), std::move(numbers.items));
     reader.read(text);
 }
 
