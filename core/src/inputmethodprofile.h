@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -73,7 +74,48 @@ struct Kept {
     /// A value that a line gave the part's own node, as read.
     std::optional<std::string> value;
 
+    bool empty() const { return lines.empty() && sections.empty() && !value; }
+
     bool operator==(const Kept &) const = default;
+};
+
+/// A `Kept` that takes no more than a pointer while it is empty, as nearly every group's and item's
+/// is: held twice for each item, it would take more than the rest of the item. Reading it through
+/// a const reference never makes it; access through any other does.
+class KeptBox {
+public:
+    KeptBox() = default;
+    KeptBox(const KeptBox &other)
+        : kept_(other.kept_ ? std::make_unique<Kept>(*other.kept_) : nullptr) {}
+    KeptBox(KeptBox &&) noexcept = default;
+    KeptBox &operator=(const KeptBox &other) {
+        if (this != &other) {
+            kept_ = other.kept_ ? std::make_unique<Kept>(*other.kept_) : nullptr;
+        }
+        return *this;
+    }
+    KeptBox &operator=(KeptBox &&) noexcept = default;
+    ~KeptBox() = default;
+
+    const Kept &operator*() const { return kept_ ? *kept_ : empty(); }
+    const Kept *operator->() const { return &**this; }
+    Kept &operator*() {
+        if (!kept_) {
+            kept_ = std::make_unique<Kept>();
+        }
+        return *kept_;
+    }
+    Kept *operator->() { return &**this; }
+
+    bool operator==(const KeptBox &other) const { return **this == *other; }
+
+private:
+    static const Kept &empty() {
+        static const Kept none;
+        return none;
+    }
+
+    std::unique_ptr<Kept> kept_;
 };
 
 // A profile in plain values. The configuration classes above name the keys and lay out the file;
@@ -83,7 +125,7 @@ struct ProfileItem {
     std::string name;
     std::string layout;
     /// Its sections below it.
-    Kept kept{};
+    KeptBox kept{};
     /// False when its section has no name that the reader takes: it is then written back without
     /// one, as it was.
     bool named = true;
@@ -97,7 +139,7 @@ struct ProfileGroup {
     std::string defaultInputMethod;
     std::vector<ProfileItem> items{};
     /// Its sections below it, written after its items.
-    Kept kept{};
+    KeptBox kept{};
     /// The sections outside any part that followed its own, written after them.
     std::vector<KeptSection> following{};
 

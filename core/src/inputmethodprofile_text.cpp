@@ -330,7 +330,9 @@ private:
             std::ranges::any_of(lines_, [](const Line &line) { return line.kind != Line::Blank; });
         lines_.clear();
         if (part_.kind != Part::None) {
-            std::ranges::move(kept, std::back_inserter(keptOf(part_)->lines));
+            if (!kept.empty()) {
+                std::ranges::move(kept, std::back_inserter(keptOf(part_)->lines));
+            }
             return;
         }
         // A section whose every line the reader takes is written as those lines' parts.
@@ -376,13 +378,13 @@ private:
         case Part::Order:
             return &stored_.order;
         case Part::Group:
-            return &groupAt(part.group)->kept;
+            return &*groupAt(part.group)->kept;
         case Part::Item: {
             const auto group = static_cast<std::size_t>(
                 std::ranges::lower_bound(groupNumbers_, part.group) - groupNumbers_.begin());
             const auto &numbers = itemNumbers_[group];
             const auto item = std::ranges::lower_bound(numbers, part.item) - numbers.begin();
-            return &stored_.profile.groups[group].items[static_cast<std::size_t>(item)].kept;
+            return &*stored_.profile.groups[group].items[static_cast<std::size_t>(item)].kept;
         }
         default:
             return nullptr;
@@ -496,7 +498,7 @@ private:
 };
 
 void writeItem(Writer &writer, const ProfileItem &item, const std::string &path) {
-    writer.start("[" + path + "]", item.kept.lines);
+    writer.start("[" + path + "]", item.kept->lines);
     const std::array<const std::string *, 2> values{&item.name, &item.layout};
     for (const auto &key : layouts().item) {
         const auto &value = *values.at(key.value);
@@ -506,11 +508,11 @@ void writeItem(Writer &writer, const ProfileItem &item, const std::string &path)
         }
     }
     writer.end(true);
-    writer.sections(item.kept.sections, path);
+    writer.sections(item.kept->sections, path);
 }
 
 void writeGroup(Writer &writer, const ProfileGroup &group, const std::string &path) {
-    writer.start("[" + path + "]", group.kept.lines);
+    writer.start("[" + path + "]", group.kept->lines);
     const std::array<const std::string *, 3> values{&group.name, &group.defaultLayout,
                                                     &group.defaultInputMethod};
     for (const auto &key : layouts().group) {
@@ -522,13 +524,13 @@ void writeGroup(Writer &writer, const ProfileGroup &group, const std::string &pa
         }
     }
     for (std::size_t i = 0; i < group.items.size(); ++i) {
-        writer.value(group.items[i].kept.value, "Items/" + std::to_string(i));
+        writer.value(group.items[i].kept->value, "Items/" + std::to_string(i));
     }
     writer.end(true);
     for (std::size_t i = 0; i < group.items.size(); ++i) {
         writeItem(writer, group.items[i], path + "/Items/" + std::to_string(i));
     }
-    writer.sections(group.kept.sections, path);
+    writer.sections(group.kept->sections, path);
     writer.sections(group.following, path);
 }
 
@@ -544,7 +546,7 @@ std::optional<std::string> writeProfile(const Profile &profile, const Kept &top,
         }
     }
     for (std::size_t g = 0; g < profile.groups.size(); ++g) {
-        writer.value(profile.groups[g].kept.value, "Groups/" + std::to_string(g));
+        writer.value(profile.groups[g].kept->value, "Groups/" + std::to_string(g));
     }
     writer.end(false);
     writer.sections(top.sections, "");
