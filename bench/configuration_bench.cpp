@@ -1,13 +1,14 @@
 // Loading, saving and describing a configuration of the size of the framework's global one, and
 // reading a large group profile with the memory that reading it takes at its peak.
 
+#include "peakresidentsize.h"
+
 #include <kemro/config/iniparser.h>
 #include <kemro/testing/sampleconfig.h>
 #include <kemro/testing/tempdir.h>
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -80,22 +81,6 @@ std::string profileText(int groupCount, int itemCount) {
     return text;
 }
 
-/// The resident size, or its peak since the last `resetPeakResidentSize`, in bytes; 0 if unknown.
-long residentSize(const char *field) {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.starts_with(field)) {
-            return std::stol(line.substr(line.find(':') + 1)) * 1024;
-        }
-    }
-    return 0;
-}
-
-bool resetPeakResidentSize() {
-    std::ofstream clear("/proc/self/clear_refs");
-    return static_cast<bool>(clear << "5" << std::flush);
-}
-
 /// Reads the profile into a tree; `peak_per_file_byte` is what the process grew to at the peak
 /// of the reading, against the file's size.
 void readLargeProfile(benchmark::State &state) {
@@ -105,10 +90,8 @@ void readLargeProfile(benchmark::State &state) {
     long peak = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        // The memory the last reading freed goes back to the system, so that this one grows anew.
-        malloc_trim(0);
-        const long before = residentSize("VmRSS:");
-        if (!resetPeakResidentSize()) {
+        bench::PeakResidentSize resident;
+        if (!resident.start()) {
             state.SkipWithError("the peak resident size cannot be reset");
             break;
         }
@@ -118,12 +101,10 @@ void readLargeProfile(benchmark::State &state) {
             const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
             readFromIni(tree, fd);
             close(fd);
-            peak = residentSize("VmHWM:") - before;
+            peak = resident.growth();
         }
     }
-    state.counters["file_MB"] = size / 1e6;
-    state.counters["peak_MB"] = static_cast<double>(peak) / 1e6;
-    state.counters["peak_per_file_byte"] = static_cast<double>(peak) / size;
+    bench::PeakResidentSize::count(state, peak, size);
 }
 
 BENCHMARK(readLargeProfile)

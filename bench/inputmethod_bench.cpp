@@ -1,6 +1,9 @@
 // Loading and saving the group profile: 50 groups of 20 items, beyond what users keep, and saves
 // after a change against the profile's size, from 1,000 to 200,000 items in a few long groups and
-// in many short ones, with every fourth item naming an input method that is missing.
+// in many short ones, with every fourth item naming an input method that is missing, and the memory
+// that loading a large profile takes at its peak.
+
+#include "peakresidentsize.h"
 
 #include <kemro/core/addonfactory.h>
 #include <kemro/core/addonmanager.h>
@@ -109,6 +112,33 @@ void BM_LoadProfile(benchmark::State &state) {
     }
 }
 BENCHMARK(BM_LoadProfile)->Unit(benchmark::kMillisecond);
+
+/// Loads a profile of about 12.5 MB, as a run starts; `peak_per_file_byte` is what the process
+/// grew to at the peak of the loading, against the file's size.
+void BM_LoadLargeProfile(benchmark::State &state) {
+    setup().writeProfile(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), false);
+    std::unique_ptr<InputMethodManager> manager;
+    long peak = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        manager.reset();
+        bench::PeakResidentSize resident;
+        if (!resident.start()) {
+            state.SkipWithError("the peak resident size cannot be reset");
+            break;
+        }
+        state.ResumeTiming();
+        manager = std::make_unique<InputMethodManager>(&setup().addons());
+        manager->load();
+        peak = resident.growth();
+    }
+    bench::PeakResidentSize::count(state, peak, static_cast<double>(setup().profileSize()));
+}
+BENCHMARK(BM_LoadLargeProfile)
+    ->ArgNames({"groups", "items"})
+    ->Args({10, 27'000})
+    ->Args({57'000, 4})
+    ->Unit(benchmark::kMillisecond);
 
 /// A save that finds nothing changed and leaves the file alone.
 void BM_SaveProfile(benchmark::State &state) {

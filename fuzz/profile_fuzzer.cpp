@@ -1,7 +1,7 @@
-// The group profile read from any file, its usable groups taken, and the profile to save made from
-// them: what the file held comes back, whatever its shape, and again at the save after. The file
-// is read also with lines that the reader does not take put between its own, and each of them
-// comes back once.
+// The group profile read from any file, as the configuration classes read the INI reader's tree of
+// it, its usable groups taken, and the profile to save made from them: what the file held comes
+// back, whatever its shape, and again at the save after. The file is read also with lines that the
+// reader does not take put between its own, and each of them comes back once.
 
 #include "fuzzer.h"
 
@@ -9,6 +9,7 @@
 
 #include <kemro/testing/profileconfig.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 
@@ -53,6 +54,75 @@ Profile valuesOf(Profile profile) {
         }
     }
     return profile;
+}
+
+/// The children of the node that a list's reader numbers, in the order of their numbers.
+std::vector<std::pair<std::size_t, const RawConfig *>> numbered(const RawConfig *list) {
+    std::vector<std::pair<std::size_t, const RawConfig *>> children;
+    if (list) {
+        list->visitSubItems([&](const RawConfig &child, const std::string &name) {
+            if (const auto number = listIndex(name)) {
+                children.emplace_back(*number, &child);
+            }
+            return true;
+        });
+    }
+    std::ranges::sort(children, {}, &std::pair<std::size_t, const RawConfig *>::first);
+    return children;
+}
+
+/// How many of the children are numbered from 0 on without a gap.
+std::size_t beforeGap(const std::vector<std::pair<std::size_t, const RawConfig *>> &children) {
+    std::size_t count = 0;
+    while (count < children.size() && children[count].first == count) {
+        ++count;
+    }
+    return count;
+}
+
+/// The profile's parts as the configuration classes read them from the INI reader's tree: the
+/// lists up to their gaps, and every numbered group and item after them, as the stored profile
+/// holds them.
+void checkAgainstTheTree(std::string_view input, const StoredProfile &stored) {
+    const auto tree = test::fromIni(input);
+    InputMethodConfig config;
+    config.load(tree);
+    const auto groupNodes = numbered(tree.get("Groups").get());
+    FUZZ_CHECK(stored.groupsRead == config.groups->size() &&
+               stored.groupsRead == beforeGap(groupNodes) &&
+               stored.profile.groups.size() == groupNodes.size());
+    InputMethodGroupConfig groupConfig;
+    InputMethodGroupItemConfig itemConfig;
+    for (std::size_t g = 0; g < groupNodes.size(); ++g) {
+        const auto &group = stored.profile.groups[g];
+        groupConfig.load(*groupNodes[g].second);
+        FUZZ_CHECK(group.name == *groupConfig.name &&
+                   group.defaultLayout == *groupConfig.defaultLayout &&
+                   group.defaultInputMethod == *groupConfig.defaultInputMethod)
+            << groupNodes[g].first;
+        const auto itemNodes = numbered(groupNodes[g].second->get("Items").get());
+        FUZZ_CHECK(group.items.size() == itemNodes.size() &&
+                   (g >= stored.groupsRead || stored.itemsRead[g] == beforeGap(itemNodes)))
+            << groupNodes[g].first;
+        for (std::size_t i = 0; i < itemNodes.size(); ++i) {
+            const auto &item = group.items[i];
+            itemConfig.load(*itemNodes[i].second);
+            FUZZ_CHECK(item.name == *itemConfig.name && item.layout == *itemConfig.layout &&
+                       item.named == (itemNodes[i].second->get("Name") != nullptr))
+                << groupNodes[g].first << "/" << itemNodes[i].first;
+        }
+    }
+    auto order = *config.groupOrder;
+    const auto orderNodes = numbered(tree.get("GroupOrder").get());
+    FUZZ_CHECK(stored.orderRead == order.size() && order.size() == beforeGap(orderNodes));
+    for (auto node = orderNodes.begin() + static_cast<std::ptrdiff_t>(order.size());
+         node != orderNodes.end(); ++node) {
+        // After a gap, a name that is empty names no group.
+        if (!node->second->value().empty()) {
+            order.push_back(node->second->value());
+        }
+    }
+    FUZZ_CHECK(stored.profile.groupOrder == order);
 }
 
 /// The input with, after each line, a line that the reader does not take, chosen by the line's
@@ -105,6 +175,7 @@ void fuzz(std::string_view input) {
     FUZZ_CHECK(stored.groupsRead <= stored.profile.groups.size());
     FUZZ_CHECK(stored.itemsRead.size() == stored.groupsRead);
     FUZZ_CHECK(stored.orderRead <= stored.profile.groupOrder.size());
+    checkAgainstTheTree(input, stored);
 
     // Every item that a readable group holds is saved, as often: a name written twice merges the
     // copies of its group, and an item listed twice stays twice. A default input method that is

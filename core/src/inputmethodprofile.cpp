@@ -2,15 +2,15 @@
 
 #include "inputmethodprofile.h"
 
-#include <kemro/config/iniparser.h>
-#include <kemro/utils/misc.h>
+#include <kemro/utils/stringutils.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
-#include <cstdio>
 #include <functional>
-#include <new>
+#include <numeric>
 #include <span>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -30,69 +30,270 @@ void addItems(InputMethodGroup &group, std::span<const ProfileItem> items,
     }
 }
 
-ProfileItem plainItem(const InputMethodGroupItemConfig &config) {
-    return {.name = *config.name, .layout = *config.layout};
+/// The keys that the configuration classes read.
+struct ProfileKeys {
+    std::string groups;
+    std::string groupOrder;
+    std::string groupName;
+    std::string defaultLayout;
+    std::string defaultInputMethod;
+    std::string items;
+    std::string itemName;
+    std::string layout;
+};
+
+const ProfileKeys &profileKeys() {
+    static const ProfileKeys keys = [] {
+        const InputMethodConfig profile;
+        const InputMethodGroupConfig group;
+        const InputMethodGroupItemConfig item;
+        return ProfileKeys{.groups = profile.groups.path(),
+                           .groupOrder = profile.groupOrder.path(),
+                           .groupName = group.name.path(),
+                           .defaultLayout = group.defaultLayout.path(),
+                           .defaultInputMethod = group.defaultInputMethod.path(),
+                           .items = group.items.path(),
+                           .itemName = item.name.path(),
+                           .layout = item.layout.path()};
+    }();
+    return keys;
 }
 
-ProfileGroup plainGroup(const InputMethodGroupConfig &config) {
-    ProfileGroup group{.name = *config.name,
-                       .defaultLayout = *config.defaultLayout,
-                       .defaultInputMethod = *config.defaultInputMethod};
-    group.items.reserve(config.items->size());
-    for (const auto &item : *config.items) {
-        group.items.push_back(plainItem(item));
-    }
-    return group;
-}
+/// The first segments of a node's path, and how many it has, counting no further than one past
+/// those kept.
+struct NodePath {
+    static constexpr std::size_t kept = 5;
+    std::array<std::string_view, kept> segment{};
+    std::size_t count = 0;
 
-/// Reads the items of `node` that `group` lacks, those after a gap, and gives the name of the
-/// first, "" when there is none.
-std::string addItemsAfterGap(ProfileGroup &group, const RawConfig &node,
-                             const std::string &section) {
-    const auto nodes = listedChildren(node.get("Items").get());
-    auto next = nodes.begin() + static_cast<std::ptrdiff_t>(group.items.size());
-    if (next == nodes.end()) {
-        return {};
-    }
-    auto first = section + "/Items/" + std::to_string(next->first);
-    InputMethodGroupItemConfig config;
-    for (; next != nodes.end(); ++next) {
-        config.load(*next->second);
-        group.items.push_back(plainItem(config));
-    }
-    return first;
-}
-
-/// Reads the names of the group order after a gap into `order`, which holds those before it, and
-/// gives the path of the first, "" when there is none. A name that is empty names no group; a key
-/// below it may have made it.
-std::string addOrderAfterGap(std::vector<std::string> &order, const RawConfig &tree) {
-    const auto nodes = listedChildren(tree.get("GroupOrder").get());
-    std::string first;
-    for (auto next = nodes.begin() + static_cast<std::ptrdiff_t>(order.size()); next < nodes.end();
-         ++next) {
-        if (const auto &name = next->second->value(); !name.empty()) {
-            if (first.empty()) {
-                first = "GroupOrder/" + std::to_string(next->first);
+    /// The segments of `path` after those held: a tree's node has one per '/'.
+    void append(std::string_view path) {
+        for (std::size_t start = 0;;) {
+            const auto end = std::min(path.find('/', start), path.size());
+            if (count < kept) {
+                segment[count] = path.substr(start, end - start);
             }
-            order.push_back(name);
+            count = std::min(count + 1, kept + 1);
+            if (end == path.size()) {
+                return;
+            }
+            start = end + 1;
         }
     }
-    return first;
-}
 
-/// The tree of the text, as the INI reader reads it.
-RawConfig treeOf(std::string_view text) {
-    RawConfig tree;
-    if (!text.empty()) {
-        const UniqueFilePtr stream(fmemopen(const_cast<char *>(text.data()), text.size(), "rb"));
-        if (!stream) {
-            throw std::bad_alloc();
-        }
-        readFromIni(tree, stream.get());
+    /// Whether the path has `length` segments, the last of them `name`.
+    bool ends(std::size_t length, std::string_view name) const {
+        return count == length && segment[length - 1] == name;
     }
-    return tree;
-}
+};
+
+/// The entries of a list by their numbers, in the order that the file first names them; found in
+/// constant time, also when the file names them out of order.
+template <typename T>
+class Numbered {
+public:
+    /// The entry of the number, and whether it was made now.
+    std::pair<T &, bool> at(std::size_t number) {
+        if (!numbers.empty() && numbers.back() == number) {
+            return {values.back(), false};
+        }
+        if (index_.empty()) {
+            if (numbers.empty() || number > numbers.back()) {
+                return add(number);
+            }
+            if (const auto found = std::ranges::lower_bound(numbers, number); *found == number) {
+                return {values[static_cast<std::size_t>(found - numbers.begin())], false};
+            }
+            // Out of order from here on: those before are indexed once.
+            index_.reserve(numbers.size() + 1);
+            for (std::size_t i = 0; i < numbers.size(); ++i) {
+                index_.emplace(numbers[i], i);
+            }
+        }
+        if (const auto [found, added] = index_.try_emplace(number, numbers.size()); !added) {
+            return {values[found->second], false};
+        }
+        return add(number);
+    }
+
+    /// Puts the entries in the order of their numbers.
+    void sort() {
+        if (index_.empty()) {
+            return;
+        }
+        index_ = {};
+        std::vector<std::size_t> order(numbers.size());
+        std::iota(order.begin(), order.end(), std::size_t{0});
+        std::ranges::sort(order, {}, [this](std::size_t i) { return numbers[i]; });
+        std::vector<std::size_t> sortedNumbers;
+        std::vector<T> sortedValues;
+        sortedNumbers.reserve(order.size());
+        sortedValues.reserve(order.size());
+        for (const auto i : order) {
+            sortedNumbers.push_back(numbers[i]);
+            sortedValues.push_back(std::move(values[i]));
+        }
+        numbers = std::move(sortedNumbers);
+        values = std::move(sortedValues);
+    }
+
+    /// How many of the sorted entries are numbered from 0 on without a gap.
+    std::size_t beforeGap() const {
+        std::size_t count = 0;
+        while (count < numbers.size() && numbers[count] == count) {
+            ++count;
+        }
+        return count;
+    }
+
+    std::vector<std::size_t> numbers;
+    std::vector<T> values;
+
+private:
+    std::pair<T &, bool> add(std::size_t number) {
+        numbers.push_back(number);
+        return {values.emplace_back(), true};
+    }
+
+    std::unordered_map<std::size_t, std::size_t> index_;
+};
+
+struct GroupRead {
+    ProfileGroup group;
+    Numbered<ProfileItem> items;
+};
+
+/// Reads the parts of the profile from its lines, as the INI reader makes them nodes of a tree and
+/// the configuration classes read that, without the tree: only the nodes that they read are made.
+class PartsReader {
+public:
+    void read(std::string_view text) {
+        // The reader drops a byte-order mark at the start.
+        constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+        if (text.starts_with(byteOrderMark)) {
+            text.remove_prefix(byteOrderMark.size());
+        }
+        while (!text.empty()) {
+            const auto end = text.find('\n');
+            readLine(text.substr(0, end));
+            text.remove_prefix(end == text.npos ? text.size() : end + 1);
+        }
+    }
+
+    /// The profile read, and the numbers of its groups and items. `firstAfterGap` is the path of
+    /// the first section that follows a gap, "" when there is none.
+    StoredProfile take(ProfileNumbers &numbers, std::string &firstAfterGap) && {
+        StoredProfile stored;
+        groups_.sort();
+        stored.groupsRead = groups_.beforeGap();
+        numbers.groups = std::move(groups_.numbers);
+        auto &groups = stored.profile.groups;
+        groups.reserve(groups_.values.size());
+        numbers.items.reserve(groups_.values.size());
+        for (std::size_t g = 0; g < groups_.values.size(); ++g) {
+            auto &[group, items] = groups_.values[g];
+            items.sort();
+            const auto section = [&] { return "Groups/" + std::to_string(numbers.groups[g]); };
+            if (g < stored.groupsRead) {
+                const auto read = items.beforeGap();
+                stored.itemsRead.push_back(read);
+                if (read < items.numbers.size() && firstAfterGap.empty()) {
+                    firstAfterGap = section() + "/Items/" + std::to_string(items.numbers[read]);
+                }
+            } else if (firstAfterGap.empty()) {
+                firstAfterGap = section();
+            }
+            group.items = std::move(items.values);
+            numbers.items.push_back(std::move(items.numbers));
+            groups.push_back(std::move(group));
+        }
+        groups_ = {};
+        order_.sort();
+        stored.orderRead = order_.beforeGap();
+        auto &order = stored.profile.groupOrder;
+        order.reserve(order_.values.size());
+        for (std::size_t i = 0; i < order_.values.size(); ++i) {
+            // After a gap, a name that is empty names no group; a key below it may have made it.
+            if (i >= stored.orderRead && order_.values[i].empty()) {
+                continue;
+            }
+            if (i >= stored.orderRead && firstAfterGap.empty()) {
+                firstAfterGap = "GroupOrder/" + std::to_string(order_.numbers[i]);
+            }
+            order.push_back(std::move(order_.values[i]));
+        }
+        return stored;
+    }
+
+private:
+    void readLine(std::string_view text) {
+        // The reader ends a line at its first NUL.
+        const auto line = stringutils::trimView(text.substr(0, text.find('\0')));
+        if (line.starts_with('[') && line.ends_with(']')) {
+            const auto path = line.substr(1, line.size() - 2);
+            section_ = {};
+            section_.append(path);
+            reach(section_, nullptr);
+            // "[]" is the top of the file.
+            if (path.empty()) {
+                section_ = {};
+            }
+        } else if (const auto equals = line.find('='); equals != line.npos && line.front() != '#') {
+            // A value that cannot be unescaped makes no node.
+            if (const auto value = stringutils::unescapeForValue(line.substr(equals + 1))) {
+                auto path = section_;
+                path.append(line.substr(0, equals));
+                reach(path, &*value);
+            }
+        }
+    }
+
+    /// The nodes of the path are made, and a key line's `value` is given to the last of them.
+    void reach(const NodePath &path, const std::string *value) {
+        const auto &keys = profileKeys();
+        const auto &segment = path.segment;
+        const auto number = path.count >= 2 ? listIndex(segment[1]) : std::nullopt;
+        if (!number) {
+            return;
+        }
+        if (segment[0] == keys.groupOrder) {
+            if (auto &name = order_.at(*number).first; value && path.count == 2) {
+                name = *value;
+            }
+            return;
+        }
+        if (segment[0] != keys.groups) {
+            return;
+        }
+        auto &[group, items] = groups_.at(*number).first;
+        if (value) {
+            for (const auto &[key, field] :
+                 {std::pair{&keys.groupName, &group.name},
+                  std::pair{&keys.defaultLayout, &group.defaultLayout},
+                  std::pair{&keys.defaultInputMethod, &group.defaultInputMethod}}) {
+                if (path.ends(3, *key)) {
+                    *field = *value;
+                }
+            }
+        }
+        const auto itemNumber =
+            path.count >= 4 && segment[2] == keys.items ? listIndex(segment[3]) : std::nullopt;
+        if (!itemNumber) {
+            return;
+        }
+        auto [item, made] = items.at(*itemNumber);
+        item.named = (item.named && !made) || (path.count >= 5 && segment[4] == keys.itemName);
+        if (value && path.ends(5, keys.itemName)) {
+            item.name = *value;
+        } else if (value && path.ends(5, keys.layout)) {
+            item.layout = *value;
+        }
+    }
+
+    NodePath section_;
+    Numbered<GroupRead> groups_;
+    Numbered<std::string> order_;
+};
 
 ProfileGroup profileGroup(const InputMethodGroup &group) {
     ProfileGroup profile{.name = group.name(),
@@ -117,64 +318,19 @@ std::optional<std::size_t> listIndex(std::string_view name) {
     return std::nullopt;
 }
 
-std::vector<std::pair<std::size_t, const RawConfig *>> listedChildren(const RawConfig *list) {
-    std::vector<std::pair<std::size_t, const RawConfig *>> children;
-    if (!list) {
-        return children;
-    }
-    list->visitSubItems([&](const RawConfig &child, const std::string &name) {
-        if (const auto index = listIndex(name)) {
-            children.emplace_back(*index, &child);
-        }
-        return true;
-    });
-    std::ranges::sort(children, {}, &std::pair<std::size_t, const RawConfig *>::first);
-    return children;
-}
-
 StoredProfile readStoredProfile(std::string_view text, const std::string &file) {
-    const auto tree = treeOf(text);
-    InputMethodConfig config;
-    config.load(tree);
-    StoredProfile stored;
-    auto &groups = stored.profile.groups;
-    for (const auto &group : *config.groups) {
-        groups.push_back(plainGroup(group));
-        stored.itemsRead.push_back(group.items->size());
-    }
-    stored.groupsRead = groups.size();
-    stored.profile.groupOrder = *config.groupOrder;
-    stored.orderRead = stored.profile.groupOrder.size();
-
+    PartsReader reader;
+    reader.read(text);
+    ProfileNumbers numbers;
     std::string firstAfterGap;
-    const auto groupNodes = listedChildren(tree.get("Groups").get());
-    InputMethodGroupConfig groupConfig;
-    for (std::size_t g = 0; g < groupNodes.size(); ++g) {
-        const auto &[index, node] = groupNodes[g];
-        const auto section = "Groups/" + std::to_string(index);
-        if (g >= stored.groupsRead) {
-            if (firstAfterGap.empty()) {
-                firstAfterGap = section;
-            }
-            groupConfig.load(*node);
-            groups.push_back(plainGroup(groupConfig));
-        }
-        auto first = addItemsAfterGap(groups[g], *node, section);
-        if (firstAfterGap.empty()) {
-            firstAfterGap = std::move(first);
-        }
-    }
-    auto first = addOrderAfterGap(stored.profile.groupOrder, tree);
-    if (firstAfterGap.empty()) {
-        firstAfterGap = std::move(first);
-    }
+    auto stored = std::move(reader).take(numbers, firstAfterGap);
     if (!firstAfterGap.empty()) {
         KEMRO_LOG(Warn) << "Section " << firstAfterGap << " of " << file
                         << " follows a gap in the numbering and is not read, nor is any other "
                            "section after a gap. Kept, and numbered on from the others by the "
                            "next save that writes the file, so that the run after reads them.";
     }
-    keepWhatIsNotRead(text, tree, stored);
+    keepWhatIsNotRead(text, std::move(numbers), stored);
     return stored;
 }
 

@@ -3,11 +3,11 @@
 #pragma once
 
 #include <kemro/config/option.h>
-#include <kemro/config/rawconfig.h>
 #include <kemro/core/inputmethodgroup.h>
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -74,16 +74,58 @@ struct Kept {
     /// A value that a line gave the part's own node, as read.
     std::optional<std::string> value;
 
+    bool empty() const { return lines.empty() && sections.empty() && !value; }
+
     bool operator==(const Kept &) const = default;
 };
 
-// A profile in plain values. The configuration classes above read the file; saving copies and
-// compares every item, which costs a configuration object an allocation per option.
+/// A `Kept` that takes no more than a pointer while it is empty, as nearly every group's and item's
+/// is: held twice for each item, it would take more than the rest of the item. Reading it through
+/// a const reference never makes it; access through any other does.
+class KeptBox {
+public:
+    KeptBox() = default;
+    KeptBox(const KeptBox &other)
+        : kept_(other.kept_ ? std::make_unique<Kept>(*other.kept_) : nullptr) {}
+    KeptBox(KeptBox &&) noexcept = default;
+    KeptBox &operator=(const KeptBox &other) {
+        if (this != &other) {
+            kept_ = other.kept_ ? std::make_unique<Kept>(*other.kept_) : nullptr;
+        }
+        return *this;
+    }
+    KeptBox &operator=(KeptBox &&) noexcept = default;
+    ~KeptBox() = default;
+
+    const Kept &operator*() const { return kept_ ? *kept_ : empty(); }
+    const Kept *operator->() const { return &**this; }
+    Kept &operator*() {
+        if (!kept_) {
+            kept_ = std::make_unique<Kept>();
+        }
+        return *kept_;
+    }
+    Kept *operator->() { return &**this; }
+
+    bool operator==(const KeptBox &other) const { return **this == *other; }
+
+private:
+    static const Kept &empty() {
+        static const Kept none;
+        return none;
+    }
+
+    std::unique_ptr<Kept> kept_;
+};
+
+// A profile in plain values. The configuration classes above name the keys and lay out the file;
+// its reader takes their values from the lines, without a tree, and saving copies and compares
+// every item, which would cost a configuration object an allocation per option.
 struct ProfileItem {
     std::string name;
     std::string layout;
     /// Its sections below it.
-    Kept kept{};
+    KeptBox kept{};
     /// False when its section has no name that the reader takes: it is then written back without
     /// one, as it was.
     bool named = true;
@@ -97,7 +139,7 @@ struct ProfileGroup {
     std::string defaultInputMethod;
     std::vector<ProfileItem> items{};
     /// Its sections below it, written after its items.
-    Kept kept{};
+    KeptBox kept{};
     /// The sections outside any part that followed its own, written after them.
     std::vector<KeptSection> following{};
 
@@ -133,13 +175,16 @@ struct StoredProfile {
 /// The number of a list's child, decimal without a leading zero as the list's reader names them.
 std::optional<std::size_t> listIndex(std::string_view name);
 
-/// The children of `list` that are named by a number, in the order of the numbers. A list's
-/// reader takes them from 0 up to a gap, and no other child.
-std::vector<std::pair<std::size_t, const RawConfig *>> listedChildren(const RawConfig *list);
+/// The numbers that the file gives the groups, and the items of each, in the order of the stored
+/// lists.
+struct ProfileNumbers {
+    std::vector<std::size_t> groups;
+    std::vector<std::vector<std::size_t>> items;
+};
 
-/// Keeps with the parts of `stored`, read from `tree`, what the lines of `text`, which `tree` was
-/// read from, hold that the reader does not take.
-void keepWhatIsNotRead(std::string_view text, const RawConfig &tree, StoredProfile &stored);
+/// Keeps with the parts of `stored`, read from `text` and numbered there as `numbers` says, what
+/// the lines of `text` hold that the reader does not take.
+void keepWhatIsNotRead(std::string_view text, ProfileNumbers numbers, StoredProfile &stored);
 
 /// Whether the reader takes the group: one without a name or a default layout is passed over.
 inline bool isReadable(const ProfileGroup &group) {

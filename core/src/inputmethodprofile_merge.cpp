@@ -123,10 +123,12 @@ mergeGroup(const GroupCopies &stored, const ProfileGroup &current, const Profile
         merged.defaultInputMethod = storedDefault;
     }
     for (const auto *copy : stored.all) {
-        append(merged.kept.lines, copy->kept.lines);
-        append(merged.kept.sections, copy->kept.sections);
-        if (!merged.kept.value) {
-            merged.kept.value = copy->kept.value;
+        if (const auto &kept = *copy->kept; !kept.empty()) {
+            append(merged.kept->lines, kept.lines);
+            append(merged.kept->sections, kept.sections);
+            if (!merged.kept->value) {
+                merged.kept->value = kept.value;
+            }
         }
     }
     merged.following = stored.all.front()->following;

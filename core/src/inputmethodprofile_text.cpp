@@ -3,6 +3,7 @@
 
 #include "inputmethodprofile.h"
 
+#include <kemro/config/rawconfig.h>
 #include <kemro/utils/stringutils.h>
 
 #include <algorithm>
@@ -336,7 +337,9 @@ private:
             std::ranges::any_of(lines_, [](const Line &line) { return line.kind != Line::Blank; });
         lines_.clear();
         if (part_.kind != Part::None) {
-            std::ranges::move(kept, std::back_inserter(keptOf(part_)->lines));
+            if (!kept.empty()) {
+                std::ranges::move(kept, std::back_inserter(keptOf(part_)->lines));
+            }
             return;
         }
         // A section whose every line the reader takes is written as those lines' parts.
@@ -382,13 +385,13 @@ private:
         case Part::Order:
             return &stored_.order;
         case Part::Group:
-            return &groupAt(part.group)->kept;
+            return &*groupAt(part.group)->kept;
         case Part::Item: {
             const auto group = static_cast<std::size_t>(
                 std::ranges::lower_bound(groupNumbers_, part.group) - groupNumbers_.begin());
             const auto &numbers = itemNumbers_[group];
             const auto item = std::ranges::lower_bound(numbers, part.item) - numbers.begin();
-            return &stored_.profile.groups[group].items[static_cast<std::size_t>(item)].kept;
+            return &*stored_.profile.groups[group].items[static_cast<std::size_t>(item)].kept;
         }
         default:
             return nullptr;
@@ -502,7 +505,7 @@ private:
 };
 
 void writeItem(Writer &writer, const ProfileItem &item, const std::string &path) {
-    writer.start("[" + path + "]", item.kept.lines);
+    writer.start("[" + path + "]", item.kept->lines);
     const std::array<const std::string *, 2> values{&item.name, &item.layout};
     for (const auto &key : layouts().item) {
         const auto &value = *values.at(key.value);
@@ -512,11 +515,11 @@ void writeItem(Writer &writer, const ProfileItem &item, const std::string &path)
         }
     }
     writer.end(true);
-    writer.sections(item.kept.sections, path);
+    writer.sections(item.kept->sections, path);
 }
 
 void writeGroup(Writer &writer, const ProfileGroup &group, const std::string &path) {
-    writer.start("[" + path + "]", group.kept.lines);
+    writer.start("[" + path + "]", group.kept->lines);
     const std::array<const std::string *, 3> values{&group.name, &group.defaultLayout,
                                                     &group.defaultInputMethod};
     for (const auto &key : layouts().group) {
@@ -528,13 +531,13 @@ void writeGroup(Writer &writer, const ProfileGroup &group, const std::string &pa
         }
     }
     for (std::size_t i = 0; i < group.items.size(); ++i) {
-        writer.value(group.items[i].kept.value, "Items/" + std::to_string(i));
+        writer.value(group.items[i].kept->value, "Items/" + std::to_string(i));
     }
     writer.end(true);
     for (std::size_t i = 0; i < group.items.size(); ++i) {
         writeItem(writer, group.items[i], path + "/Items/" + std::to_string(i));
     }
-    writer.sections(group.kept.sections, path);
+    writer.sections(group.kept->sections, path);
     writer.sections(group.following, path);
 }
 
@@ -550,7 +553,7 @@ std::optional<std::string> writeProfile(const Profile &profile, const Kept &top,
         }
     }
     for (std::size_t g = 0; g < profile.groups.size(); ++g) {
-        writer.value(profile.groups[g].kept.value, "Groups/" + std::to_string(g));
+        writer.value(profile.groups[g].kept->value, "Groups/" + std::to_string(g));
     }
     writer.end(false);
     writer.sections(top.sections, "");
@@ -570,22 +573,9 @@ std::optional<std::string> writeProfile(const Profile &profile, const Kept &top,
 
 } // namespace
 
-void keepWhatIsNotRead(std::string_view text, const RawConfig &tree, StoredProfile &stored) {
+void keepWhatIsNotRead(std::string_view text, ProfileNumbers numbers, StoredProfile &stored) {
     KeptReader reader(stored);
-    std::vector<std::size_t> groupNumbers;
-    std::vector<std::vector<std::size_t>> itemNumbers;
-    std::size_t g = 0;
-    for (const auto &[number, node] : listedChildren(tree.get("Groups").get())) {
-        groupNumbers.push_back(number);
-        auto &numbers = itemNumbers.emplace_back();
-        std::size_t i = 0;
-        for (const auto &[itemNumber, item] : listedChildren(node->get("Items").get())) {
-            numbers.push_back(itemNumber);
-            stored.profile.groups[g].items[i++].named = item->get("Name") != nullptr;
-        }
-        ++g;
-    }
-    reader.index(std::move(groupNumbers), std::move(itemNumbers));
+    reader.index(std::move(numbers.groups), std::move(numbers.items));
     reader.read(text);
 }
 

@@ -93,6 +93,79 @@ TEST(InputMethodProfile, RoundTripsThroughTheGoldenFile) {
     EXPECT_EQ(textOf(profileFromGroups(read.groups, read.order)), saved);
 }
 
+/// The groups and the group order up to their gaps, as the configuration classes read the INI
+/// reader's tree of the text.
+Profile configProfile(std::string_view text) {
+    InputMethodConfig config;
+    config.load(test::fromIni(text));
+    Profile profile{.groups = {}, .groupOrder = *config.groupOrder};
+    for (const auto &group : *config.groups) {
+        auto &read = profile.groups.emplace_back(ProfileGroup{
+            .name = *group.name,
+            .defaultLayout = *group.defaultLayout,
+            .defaultInputMethod = *group.defaultInputMethod,
+        });
+        for (const auto &item : *group.items) {
+            read.items.push_back({.name = *item.name, .layout = *item.layout});
+        }
+    }
+    return profile;
+}
+
+/// The values of the groups, items and names of the order that come before gaps.
+Profile readValues(const StoredProfile &stored) {
+    const auto &order = stored.profile.groupOrder;
+    Profile profile{.groups = {},
+                    .groupOrder = {order.begin(),
+                                   order.begin() + static_cast<std::ptrdiff_t>(stored.orderRead)}};
+    for (std::size_t g = 0; g < stored.groupsRead; ++g) {
+        const auto &group = stored.profile.groups[g];
+        auto &read = profile.groups.emplace_back(ProfileGroup{
+            .name = group.name,
+            .defaultLayout = group.defaultLayout,
+            .defaultInputMethod = group.defaultInputMethod,
+        });
+        for (std::size_t i = 0; i < stored.itemsRead[g]; ++i) {
+            read.items.push_back({.name = group.items[i].name, .layout = group.items[i].layout});
+        }
+    }
+    return profile;
+}
+
+TEST(InputMethodProfile, ReadsWhatTheConfigurationClassesReadFromTheTreeOfTheFile) {
+    using namespace std::string_literals;
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"sections in order", "[Groups/0]\nName=A\nDefault Layout=us\nDefaultIM=x\n"
+                              "[Groups/0/Items/0]\nName=x\nLayout=de\n[GroupOrder]\n0=A\n"},
+        {"sections out of order", "[Groups/1/Items/1]\nName=d\n[Groups/1/Items/0]\nName=c\n"
+                                  "[Groups/0/Items/0]\nName=a\n[Groups/1]\nName=B\n"
+                                  "[Groups/0]\nName=A\n[GroupOrder]\n1=A\n0=B\n"},
+        {"keys that reach below their section", "Groups/0/Name=A\nGroupOrder/0=A\n[Groups/0]\n"
+                                                "Items/0/Name=x\nItems/1/Layout=de\n"},
+        {"a header alone makes its node", "[Groups/0/Items/0]\n[Groups/1]\nName=B\n"
+                                          "[GroupOrder/0/x]\n[GroupOrder]\n1=B\n"},
+        {"a bad escape makes no node", "[Groups/0]\nName=A\\q\n[Groups/1]\nName=B\n"
+                                       "[Groups/0/Items/0]\nName=x\\q\n"},
+        {"[] is the top of the file", "[Groups/0]\nName=A\n[]\nGroups/0/Default Layout=us\n"},
+        {"gaps end the lists", "[Groups/0]\nName=A\n[Groups/0/Items/0]\nName=x\n"
+                               "[Groups/0/Items/2]\nName=y\n[Groups/2]\nName=C\n"
+                               "[GroupOrder]\n0=A\n2=C\n"},
+        {"names that are not numbers", "[Groups/00]\nName=A\n[Groups/x]\nName=B\n"
+                                       "[Groups/0/Items/+1]\n[Groups/0/Items/0]\nName=x\n"},
+        {"the last value wins, keys are not trimmed",
+         "[Groups/0]\nName=A\nName =B\nName=C\n#Name=D\n Name = E \n"},
+        {"a mark, carriage returns and NULs",
+         "\xEF\xBB\xBF[Groups/0]\r\nName=A\r\nDefault Layout=u\0s\n[Groups/1]\0\n"s},
+        {"empty segments",
+         "[Groups//0]\nName=A\n[Groups/0/]\nName=B\n[Groups/0]\nItems//0/Name=x\n"},
+        {"trimmed headers and deep keys", "  [Groups/0]  \nName=A\nItems/0/Name/x=y\n"
+                                          "Items/0/Layout/z=w\n"},
+    };
+    for (const auto &[name, text] : cases) {
+        EXPECT_EQ(textOf(readValues(storedOf(text))), textOf(configProfile(text))) << name;
+    }
+}
+
 std::string gapWarning(const std::string &section) {
     return "Section " + section +
            " of profile follows a gap in the numbering and is not read, nor is any other section "
