@@ -3,6 +3,7 @@
 #include <kemro/config/iniparser.h>
 
 #include <kemro/config/configuration.h>
+#include <kemro/internal/inilines.h>
 #include <kemro/utils/fs.h>
 #include <kemro/utils/misc.h>
 #include <kemro/utils/stringutils.h>
@@ -30,13 +31,13 @@ class IniReader {
 public:
     explicit IniReader(RawConfig &root) : root_(root), group_(&root) {}
 
-    void readLine(std::string_view line) {
+    void readLine(std::string_view text) {
         ++lineNumber_;
-        line = stringutils::trimView(line);
-        if (line.starts_with('[') && line.ends_with(']')) {
-            enterGroup(line.substr(1, line.size() - 2));
-        } else if (const auto equals = line.find('='); equals != line.npos && line.front() != '#') {
-            setKey(line.substr(0, equals), line.substr(equals + 1));
+        const auto line = ini::classify(text);
+        if (line.kind == ini::Line::Kind::Section) {
+            enterGroup(line.name);
+        } else if (line.kind == ini::Line::Kind::Key) {
+            setKey(line.name, line.value);
         }
     }
 
@@ -124,14 +125,8 @@ void readFromIni(RawConfig &config, std::FILE *stream) {
     IniReader reader(config);
     UniqueCPtr<char> line;
     std::size_t capacity = 0;
-    // Editors on some systems start a file with a byte-order mark.
-    constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
     if (getline(line, &capacity, stream) != -1) {
-        std::string_view first = line.get();
-        if (first.starts_with(byteOrderMark)) {
-            first.remove_prefix(byteOrderMark.size());
-        }
-        reader.readLine(first);
+        reader.readLine(ini::withoutByteOrderMark(line.get()));
     }
     while (getline(line, &capacity, stream) != -1) {
         reader.readLine(line.get());

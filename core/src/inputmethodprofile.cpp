@@ -2,6 +2,7 @@
 
 #include "inputmethodprofile.h"
 
+#include <kemro/internal/inilines.h>
 #include <kemro/utils/stringutils.h>
 
 #include <algorithm>
@@ -168,16 +169,7 @@ struct GroupRead {
 class PartsReader {
 public:
     void read(std::string_view text) {
-        // The reader drops a byte-order mark at the start.
-        constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
-        if (text.starts_with(byteOrderMark)) {
-            text.remove_prefix(byteOrderMark.size());
-        }
-        while (!text.empty()) {
-            const auto end = text.find('\n');
-            readLine(text.substr(0, end));
-            text.remove_prefix(end == text.npos ? text.size() : end + 1);
-        }
+        ini::forEachLine(text, [this](std::string_view line) { readLine(line); });
     }
 
     /// The profile read, and the numbers of its groups and items. `firstAfterGap` is the path of
@@ -227,22 +219,20 @@ public:
 
 private:
     void readLine(std::string_view text) {
-        // The reader ends a line at its first NUL.
-        const auto line = stringutils::trimView(text.substr(0, text.find('\0')));
-        if (line.starts_with('[') && line.ends_with(']')) {
-            const auto path = line.substr(1, line.size() - 2);
+        const auto line = ini::classify(text);
+        if (line.kind == ini::Line::Kind::Section) {
             section_ = {};
-            section_.append(path);
+            section_.append(line.name);
             reach(section_, nullptr);
             // "[]" is the top of the file.
-            if (path.empty()) {
+            if (line.name.empty()) {
                 section_ = {};
             }
-        } else if (const auto equals = line.find('='); equals != line.npos && line.front() != '#') {
+        } else if (line.kind == ini::Line::Kind::Key) {
             // A value that cannot be unescaped makes no node.
-            if (const auto value = stringutils::unescapeForValue(line.substr(equals + 1))) {
+            if (const auto value = stringutils::unescapeForValue(line.value)) {
                 auto path = section_;
-                path.append(line.substr(0, equals));
+                path.append(line.name);
                 reach(path, &*value);
             }
         }

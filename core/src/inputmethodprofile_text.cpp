@@ -4,6 +4,7 @@
 #include "inputmethodprofile.h"
 
 #include <kemro/config/rawconfig.h>
+#include <kemro/internal/inilines.h>
 #include <kemro/utils/stringutils.h>
 
 #include <algorithm>
@@ -174,15 +175,7 @@ public:
     explicit KeptReader(StoredProfile &stored) : stored_(stored) {}
 
     void read(std::string_view text) {
-        // The reader drops a byte-order mark at the start.
-        constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
-        if (text.starts_with(byteOrderMark)) {
-            text.remove_prefix(byteOrderMark.size());
-        }
-        while (!text.empty()) {
-            const auto end = text.find('\n');
-            auto line = text.substr(0, end);
-            text.remove_prefix(end == text.npos ? line.size() : end + 1);
+        ini::forEachLine(text, [this](std::string_view line) {
             // The reader takes a carriage return for a blank, and the writer ends each line with
             // a line feed alone: a kept line that held on to its own would leave a file of line
             // ends of two kinds.
@@ -190,7 +183,7 @@ public:
                 line.remove_suffix(1);
             }
             readLine(line);
-        }
+        });
         endSection();
     }
 
@@ -211,20 +204,27 @@ private:
     };
 
     void readLine(std::string_view text) {
-        auto line = stringutils::trimView(text.substr(0, text.find('\0')));
-        if (line.empty()) {
+        const auto line = ini::classify(text);
+        switch (line.kind) {
+        case ini::Line::Kind::Blank:
             lines_.push_back({.text = text, .kind = Line::Blank});
-        } else if (line.starts_with('[') && line.ends_with(']')) {
+            break;
+        case ini::Line::Kind::Section:
             endSection();
-            startSection(text, line.substr(1, line.size() - 2));
-        } else if (line.front() == '#') {
+            startSection(text, line.name);
+            break;
+        case ini::Line::Kind::Comment:
             lines_.push_back({.text = text,
                               .kind = Line::Kept,
-                              .commentOf = line.starts_with("# ") ? line.substr(2) : ""});
-        } else if (const auto equals = line.find('='); equals != line.npos) {
-            readKeyLine(text, line.substr(0, equals), line.substr(equals + 1));
-        } else {
+                              .commentOf = line.trimmed.starts_with("# ") ? line.trimmed.substr(2)
+                                                                          : ""});
+            break;
+        case ini::Line::Kind::Key:
+            readKeyLine(text, line.name, line.value);
+            break;
+        case ini::Line::Kind::Other:
             lines_.push_back({.text = text, .kind = Line::Kept});
+            break;
         }
     }
 
