@@ -54,6 +54,11 @@ void FocusGroup::setFocusedInputContext(InputContext *context) {
         if (!group.run([old] { old->setHasFocus(false); })) {
             return;
         }
+        // A watcher that gave the focus to a member meanwhile made the later change, and told of
+        // it: focusing another now would leave two members with focus.
+        if (d_->focus && d_->focus->hasFocus()) {
+            return;
+        }
     }
     // One that left meanwhile is no longer the group's to focus.
     context = newAlive.get();

@@ -1,10 +1,10 @@
-// Every call out of the core, each with a callback that deletes or moves what the core holds,
-// reached from every public entry point. The call outs are generated: each event type that the
-// core posts about a context or a focus group, in each public phase, and each hook of a front
+// Every call out of the core, each with a callback that deletes, moves or refocuses what the core
+// holds, reached from every public entry point. The call outs are generated: each event type that
+// the core posts about a context or a focus group, in each public phase, and each hook of a front
 // end, a user interface and an engine, each filter signal and the focus group's walk. A row passes
 // when the run reads nothing that went (AddressSanitizer tells) and goes on with what is left:
-// every group focuses only a member, every context is in at most the one group it names, and
-// each one left still commits.
+// every group focuses only a member, and no other member has focus, every context is in at most
+// the one group it names, and each one left still commits.
 
 #include "instance/eventclasses.h"
 #include "instance/eventsubjects.h"
@@ -122,16 +122,18 @@ enum class Action {
     /// Another member of its group.
     DeleteNeighbour,
     MoveNeighbour,
+    /// Gives the focus of its group to another member.
+    FocusNeighbour,
     /// Another focused context, which the walks over the focused contexts visit.
     DeleteNextVisited,
 };
 constexpr Action actions[] = {Action::DeleteContext,       Action::DeleteItsGroup,
                               Action::DeleteTheOtherGroup, Action::MoveContext,
                               Action::DeleteNeighbour,     Action::MoveNeighbour,
-                              Action::DeleteNextVisited};
-constexpr const char *actionNames[] = {"DeleteContext",    "DeleteItsGroup",  "DeleteTheOtherGroup",
-                                       "MoveContext",      "DeleteNeighbour", "MoveNeighbour",
-                                       "DeleteNextVisited"};
+                              Action::FocusNeighbour,      Action::DeleteNextVisited};
+constexpr const char *actionNames[] = {"DeleteContext",  "DeleteItsGroup",   "DeleteTheOtherGroup",
+                                       "MoveContext",    "DeleteNeighbour",  "MoveNeighbour",
+                                       "FocusNeighbour", "DeleteNextVisited"};
 static_assert(std::size(actions) == std::size(actionNames));
 
 class Matrix;
@@ -451,6 +453,11 @@ void Matrix::act(InputContext *subject, FocusGroup *group) {
     case Action::MoveNeighbour:
         if (auto *ic = neighbour()) {
             ic->setFocusGroup(w.group(GroupOf::Third));
+        }
+        break;
+    case Action::FocusNeighbour:
+        if (auto *ic = neighbour()) {
+            group->setFocusedInputContext(ic);
         }
         break;
     case Action::DeleteNextVisited:
@@ -794,6 +801,8 @@ void Matrix::check(const World &w) {
         }
         for (auto *ic : members) {
             EXPECT_EQ(ic->focusGroup(), g) << "a member names another group";
+            EXPECT_EQ(ic->hasFocus(), ic == g->focusedInputContext())
+                << "a member has focus that its group does not give it, or lacks the one it gives";
         }
     }
     for (auto *ic : w.liveContexts()) {
