@@ -125,9 +125,21 @@ void checkAgainstTheTree(std::string_view input, const StoredProfile &stored) {
     FUZZ_CHECK(stored.profile.groupOrder == order);
 }
 
+/// A word that the input does not hold. A save may write the input's own keys in another shape
+/// ("0/Kept1=1" under [Groups] comes back as "Kept1=1" under [Groups/0]), so only lines made with
+/// a word the input lacks can be counted as the ones that were added.
+std::string absentWord(std::string_view input) {
+    std::string word = "Kept";
+    while (input.find(word) != input.npos) {
+        word += 'K';
+    }
+    return word;
+}
+
 /// The input with, after each line, a line that the reader does not take, chosen by the line's
 /// first byte: a comment, a key or a section. Each is unique, and counted in `added`.
 std::string withForeignLines(std::string_view input, std::vector<std::string> &added) {
+    const auto word = absentWord(input);
     std::string text;
     while (!input.empty()) {
         const auto end = input.find('\n');
@@ -137,13 +149,13 @@ std::string withForeignLines(std::string_view input, std::vector<std::string> &a
         const auto n = std::to_string(added.size());
         switch ((line.empty() ? 0 : static_cast<unsigned char>(line.front())) % 4) {
         case 0:
-            added.push_back("# kept " + n);
+            added.push_back("# " + word + " " + n);
             break;
         case 1:
-            added.push_back("Kept" + n + "=" + n);
+            added.push_back(word + n + "=" + n);
             break;
         case 2:
-            added.push_back("[Kept/" + n + "]");
+            added.push_back("[" + word + "/" + n + "]");
             break;
         default:
             continue;
